@@ -1,0 +1,137 @@
+#include "app/application.h"
+
+#include "app/abort.h"
+#include "app/app_rules.h"
+#include "lessons/base_folders.h"
+#include "lessons/error_report.h"
+#include "resources/resource_paths.h"
+#include "ui/about_window/tform2.h"
+#include "ui/common/fonts.h"
+#include "ui/main_window/tform1.h"
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// Written by the signal handler, read by the GUI thread: the only safe way to
+// get from a signal to the event loop.
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int)
+{
+    const int savedErrno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(applicationTitle(QString::fromLocal8Bit(lessons::ownExecutablePath())));
+    setDesktopFileName(applicationName());
+    setWindowIcon(QIcon(resources::kProgramIcon.toString()));
+    // The program ends through its own exit paths, never by a window closing.
+    setQuitOnLastWindowClosed(false);
+    ui::installFontSubstitutions();
+    lessons::setErrorReporter([this](const QString &message) { showErrorBox(message); });
+    installTerminationSignals();
+}
+
+Application::~Application()
+{
+    lessons::setErrorReporter({});
+    for (const int sig : kTerminationSignals)
+        std::signal(sig, SIG_DFL);
+    for (int &fd : g_signalPipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+void Application::installTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+        return;
+    m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, [] {
+        char buffer[16];
+        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        ui::terminateApplication();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int sig : kTerminationSignals)
+        ::sigaction(sig, &action, nullptr);
+}
+
+void Application::createWindows()
+{
+    m_form1 = std::make_unique<ui::TForm1>();
+    m_form2 = std::make_unique<ui::TForm2>();
+    m_form1->setAboutWindow(m_form2.get());
+}
+
+void Application::destroyWindows()
+{
+    // Pop-ups first, then the windows, the last created first.
+    for (QWidget *w : topLevelWidgets()) {
+        if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            w->hide();
+    }
+    m_form2.reset();
+    m_form1.reset();
+}
+
+int Application::run()
+{
+    createWindows();
+    m_form1->showMaximized();
+    exec();
+    destroyWindows();
+    return 0;
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Abort &) {
+    } catch (const std::exception &e) {
+        handleException(e);
+    }
+    return false;
+}
+
+void Application::handleException(const std::exception &e)
+{
+    if (dynamic_cast<const Abort *>(&e))
+        return;
+    showErrorBox(QString::fromLocal8Bit(e.what()));
+}
+
+void Application::showErrorBox(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, applicationName(), errorBoxText(message), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+} // namespace app

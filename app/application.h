@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace ui {
+class TForm1;
+class TForm2;
+} // namespace ui
+
+namespace app {
+
+// The application object: start-up order, the message loop, the error box,
+// the exit sequence, and the signals that end the program.
+class Application : public QApplication {
+    Q_OBJECT
+
+public:
+    Application(int &argc, char **argv);
+    ~Application() override;
+
+    // Creates both windows, runs the loop, tears down; always returns 0.
+    int run();
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Shows the error box for a failure that escaped a handler.
+    void handleException(const std::exception &e);
+    void showErrorBox(const QString &message);
+
+    ui::TForm1 *form1() const { return m_form1.get(); }
+    ui::TForm2 *form2() const { return m_form2.get(); }
+
+private:
+    void createWindows();
+    void destroyWindows();
+    void installTerminationSignals();
+
+    std::unique_ptr<ui::TForm1> m_form1;
+    std::unique_ptr<ui::TForm2> m_form2;
+    QSocketNotifier *m_signalNotifier = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,27 @@
+#include "lessons/file_run.h"
+
+#include "lessons/error_report.h"
+#include "lessons/launcher.h"
+
+namespace lessons {
+
+FileRun::FileRun(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool FileRun::execute()
+{
+    if (m_fileName.isEmpty())
+        return false;
+    try {
+        m_lastResult = startDetached(m_fileName);
+        return true;
+    } catch (const LaunchError &e) {
+        m_lastResult = -e.error();
+        reportError(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+} // namespace lessons

@@ -1,0 +1,137 @@
+#include "lessons/launcher.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lessons {
+
+namespace {
+
+constexpr int kPollIntervalMs = 500;
+
+// RAII for the two posix_spawn attribute objects.
+struct SpawnSetup {
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+
+    SpawnSetup()
+    {
+        posix_spawnattr_init(&attr);
+        posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    SpawnSetup(const SpawnSetup &) = delete;
+    SpawnSetup &operator=(const SpawnSetup &) = delete;
+};
+
+int pidfdOpen(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+bool reapIfEnded(pid_t pid)
+{
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    // ECHILD: someone else collected it; nothing left to watch either way.
+    return r == pid || (r < 0 && errno == ECHILD);
+}
+
+} // namespace
+
+LaunchError::LaunchError(int error, const std::string &message)
+    : std::runtime_error(message), m_error(error)
+{
+}
+
+pid_t startDetached(const QByteArray &path)
+{
+    SpawnSetup setup;
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setflags(&setup.attr,
+        POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&setup.attr, &none);
+    posix_spawnattr_setsigdefault(&setup.attr, &all);
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+
+    // The file itself is the only argument, exactly as given: no shell, no PATH search.
+    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attr, argv, environ);
+    if (error != 0)
+        throw LaunchError(error, std::strerror(error));
+    ChildReaper::instance().watch(pid);
+    return pid;
+}
+
+ChildReaper::ChildReaper(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ChildReaper &ChildReaper::instance()
+{
+    static ChildReaper reaper;
+    return reaper;
+}
+
+void ChildReaper::watch(pid_t pid)
+{
+    const int fd = pidfdOpen(pid);
+    if (fd < 0) {
+        watchByPolling(pid);
+        return;
+    }
+    ++m_watched;
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, fd, pid] {
+        if (!reapIfEnded(pid))
+            return;
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        ::close(fd);
+        --m_watched;
+        emit reaped(pid);
+    });
+}
+
+void ChildReaper::watchByPolling(pid_t pid)
+{
+    ++m_watched;
+    auto *timer = new QTimer(this);
+    timer->setInterval(kPollIntervalMs);
+    connect(timer, &QTimer::timeout, this, [this, timer, pid] {
+        if (!reapIfEnded(pid))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        --m_watched;
+        emit reaped(pid);
+    });
+    timer->start();
+}
+
+} // namespace lessons

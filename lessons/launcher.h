@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <stdexcept>
+#include <sys/types.h>
+
+namespace lessons {
+
+// A program that could not be started; what() is the system's text for the reason.
+class LaunchError : public std::runtime_error {
+public:
+    LaunchError(int error, const std::string &message);
+    int error() const { return m_error; }
+
+private:
+    int m_error;
+};
+
+// Starts a program file as a process of its own, without a shell, arguments or
+// inherited descriptors beyond 0-2, in a new session, and never waits for it.
+// Returns the child's pid; throws LaunchError when the kernel refuses.
+pid_t startDetached(const QByteArray &path);
+
+// Collects the exit status of each started child as soon as it ends, so that
+// none is left as a zombie. Lives on the GUI thread.
+class ChildReaper : public QObject {
+    Q_OBJECT
+
+public:
+    static ChildReaper &instance();
+    void watch(pid_t pid);
+    int watchedCount() const { return m_watched; }
+
+signals:
+    void reaped(pid_t pid);
+
+private:
+    explicit ChildReaper(QObject *parent = nullptr);
+    void watchByPolling(pid_t pid);
+
+    int m_watched = 0;
+};
+
+} // namespace lessons

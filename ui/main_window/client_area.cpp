@@ -1,0 +1,52 @@
+#include "ui/main_window/client_area.h"
+
+#include "ui/common/system_colors.h"
+#include "ui/main_window/background.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace ui {
+
+ClientArea::ClientArea(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ClientArea"));
+    setMinimumSize(kMinimumSize);
+    // Every pixel is painted by the background; skip Qt's own erase.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ClientArea::setBars(QWidget *toolbar, QWidget *bottomPanel)
+{
+    m_toolbar = toolbar;
+    m_bottomPanel = bottomPanel;
+    layoutBars();
+}
+
+void ClientArea::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QColor windowColor = sysColor(SysColor::BtnFace, palette());
+    if (m_background)
+        m_background->paint(painter, rect(), event->rect(), windowColor);
+    else
+        painter.fillRect(event->rect(), windowColor);
+}
+
+void ClientArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutBars();
+    update();
+}
+
+void ClientArea::layoutBars()
+{
+    if (m_toolbar)
+        m_toolbar->setGeometry(0, 0, width(), kToolbarHeight);
+    if (m_bottomPanel)
+        m_bottomPanel->setGeometry(0, height() - kPanelHeight, width(), kPanelHeight);
+}
+
+} // namespace ui

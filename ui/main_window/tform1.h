@@ -1,0 +1,100 @@
+#pragma once
+
+#include "lessons/base_folders.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QMenu;
+class QScrollArea;
+
+namespace lessons {
+class FileRun;
+struct LessonEntry;
+} // namespace lessons
+
+namespace ui {
+
+class AnimTitle;
+class Background;
+class ClientArea;
+class Clock;
+class PageControl;
+class TabSheet;
+class TForm2;
+class Toolbar;
+class XPButton;
+class XPPanel;
+
+// The main window: the menu, the toolbar strip, the two pages of lesson
+// buttons over the background photograph, and the clock in the bottom panel.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr QSize kClientSize{1440, 820};
+
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The About window that "О ПРОГРАММЕ" shows; owned elsewhere.
+    void setAboutWindow(TForm2 *form2) { m_form2 = form2; }
+
+    const lessons::BaseFolders &baseFolders() const { return m_folders; }
+
+    // Components, under the names the tests find them by.
+    XPPanel *XPPanel1 = nullptr;
+    Clock *JvClock1 = nullptr;
+    Toolbar *RzToolbar1 = nullptr;
+    PageControl *RzPageControl1 = nullptr;
+    TabSheet *TabSheet1 = nullptr;
+    TabSheet *TabSheet2 = nullptr;
+    AnimTitle *JvAnimTitle1 = nullptr;
+    Background *JvBackground1 = nullptr;
+    QMenu *N1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *N4 = nullptr;
+    lessons::FileRun *FileRun1 = nullptr;
+
+public slots:
+    void FormCreate();
+    void FormClose();
+    void N2Click();
+    void N3Click();
+    void N4Click();
+
+    void XPButton1Click();
+    void ur7Click();
+    void ur9Click();
+    void ur10Click();
+    void ur11Click();
+    void XPButton6Click();
+    void XPButton2Click();
+    void XPButton3Click();
+    void XPButton4Click();
+    void XPButton5Click();
+    void XPButton7Click();
+    void XPButton10Click();
+    void XPButton11Click();
+    void XPButton13Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenu();
+    void createPages();
+    void launchLesson(const lessons::LessonEntry &entry);
+    void launchLessonOf(std::string_view handler);
+
+    QScrollArea *m_scrollArea = nullptr;
+    ClientArea *m_client = nullptr;
+    TForm2 *m_form2 = nullptr;
+    lessons::BaseFolders m_folders;
+};
+
+// Ends the message loop with exit code 0; closes and hides nothing.
+void terminateApplication();
+
+} // namespace ui
