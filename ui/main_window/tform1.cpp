@@ -12,6 +12,7 @@
 #include "ui/main_window/clock.h"
 #include "ui/main_window/page_control.h"
 #include "ui/main_window/toolbar.h"
+#include "ui/main_window/xp_menu_style.h"
 #include "ui/main_window/xp_panel.h"
 
 #include <QCloseEvent>
@@ -166,6 +167,7 @@ void TForm1::createMenu()
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    installXPMenu(bar);
 }
 
 void TForm1::createPages()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+
+#include <stdexcept>
+
+namespace ui {
+
+// A picture that libjpeg could not decode; what() is libjpeg's own message.
+class JpegError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Decodes a whole JPEG file in memory into a QImage::Format_RGB32 image.
+// Throws JpegError; never exits, never allocates for absurd dimensions.
+QImage decodeJpeg(QByteArrayView data);
+
+} // namespace ui
