@@ -1,0 +1,294 @@
+#include "lessons/error_report.h"
+#include "lessons/file_run.h"
+#include "lessons/launcher.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace lessons;
+
+namespace {
+
+// One line of the recorder's log, split into its key=value fields.
+using Record = QHash<QByteArray, QByteArray>;
+
+QList<Record> readRecords(const QString &log)
+{
+    QFile file(log);
+    QList<Record> records;
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        Record r;
+        for (const QByteArray &field : line.split('\t')) {
+            const qsizetype eq = field.indexOf('=');
+            r.insert(field.left(eq), field.mid(eq + 1));
+        }
+        records.append(r);
+    }
+    return records;
+}
+
+// Paths are bytes here, as the launcher sees them; QFile would need valid text.
+bool writeFile(const QByteArray &path, const QByteArray &content, mode_t mode)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), content.size()) == content.size();
+    return ::close(fd) == 0 && ok && ::chmod(path.constData(), mode) == 0;
+}
+
+bool copyExecutable(const QByteArray &from, const QByteArray &to)
+{
+    QFile source(QString::fromLocal8Bit(from));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    return writeFile(to, source.readAll(), 0755);
+}
+
+bool mkdirs(const QByteArray &path)
+{
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path.at(i) == '/') {
+            if (::mkdir(path.left(i).constData(), 0755) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TestLauncher final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startsTheFileAsItsOwnProcess_data();
+    void startsTheFileAsItsOwnProcess();
+    void failures_data();
+    void failures();
+    void folderWithoutSearchPermission();
+    void failureIsReportedAndNextLaunchWorks();
+    void pressingTwiceStartsTwoCopies();
+    void childThatRunsOnIsReapedWhenItEnds();
+
+private:
+    QByteArray recordedPath() const { return m_dir.path().toLocal8Bit() + "/log"; }
+    QList<Record> waitForRecords(int count);
+
+    QTemporaryDir m_dir;
+};
+
+void TestLauncher::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("VL_RECORDER_LOG", recordedPath());
+    qunsetenv("VL_RECORDER_STAY_MS");
+}
+
+QList<Record> TestLauncher::waitForRecords(int count)
+{
+    QList<Record> records;
+    (void)QTest::qWaitFor([&] {
+        records = readRecords(QString::fromLocal8Bit(recordedPath()));
+        return records.size() >= count;
+    }, 10000);
+    return records;
+}
+
+void TestLauncher::startsTheFileAsItsOwnProcess_data()
+{
+    QTest::addColumn<QByteArray>("folder");
+    QTest::newRow("plain") << QByteArray("plain");
+    QTest::newRow("blanks") << QByteArray("my course/Lessons/7");
+    QTest::newRow("Cyrillic") << QByteArray("Курс лекций/LesKurs");
+    QTest::newRow("not UTF-8") << QByteArray("bad\xff\xfe bytes");
+    QTest::newRow("shell characters") << QByteArray("a; touch pwned $(touch pwned2) 'q\" `x` |&");
+}
+
+void TestLauncher::startsTheFileAsItsOwnProcess()
+{
+    QFETCH(QByteArray, folder);
+    QFile::remove(QString::fromLocal8Bit(recordedPath()));
+    const QByteArray base = m_dir.path().toLocal8Bit() + '/' + folder;
+    QVERIFY(mkdirs(base));
+    const QByteArray program = base + "/radio.exe";
+    QVERIFY(copyExecutable(VL_RECORDER, program));
+
+    // A descriptor we leave open without close-on-exec must not reach the child.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    QVERIFY(leaked > 2);
+    // Nor may our own signal settings.
+    sigset_t blocked, old;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+
+    const pid_t pid = startDetached(program);
+
+    std::signal(SIGPIPE, oldPipe);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::close(leaked);
+
+    const QList<Record> records = waitForRecords(1);
+    QCOMPARE(records.size(), 1);
+    const Record &r = records.first();
+    QCOMPARE(r.value("pid").toInt(), pid);
+    QCOMPARE(r.value("argc"), QByteArray("1"));
+    QCOMPARE(QByteArray::fromHex(r.value("argv0")), program);
+    QCOMPARE(r.value("sid"), r.value("pid"));
+    QCOMPARE(r.value("blocked"), QByteArray());
+    QCOMPARE(r.value("ignored"), QByteArray());
+    QCOMPARE(r.value("fds"), QByteArray("0,1,2"));
+    QCOMPARE(QByteArray::fromHex(r.value("cwd")), QDir::currentPath().toLocal8Bit());
+    QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("pwned"))));
+}
+
+void TestLauncher::failures_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("error");
+
+    const QByteArray root = m_dir.path().toLocal8Bit() + "/bad";
+    QVERIFY(mkdirs(root + "/Lessons/7"));
+    QVERIFY(mkdirs(root + "/Lessons/4/label.exe"));
+    QVERIFY(writeFile(root + "/Lessons/file", "x", 0644));
+    QVERIFY(writeFile(root + "/Lessons/7/noexec.exe", "#!/bin/sh\n", 0644));
+    QVERIFY(writeFile(root + "/Lessons/7/windows.exe", QByteArray("MZ\x90\0\3\0\0\0", 8) + QByteArray(120, '\0'),
+                      0755));
+    QVERIFY(writeFile(root + "/Lessons/7/script.exe", "echo no interpreter line\n", 0755));
+    QVERIFY(writeFile(root + "/Lessons/7/nointerp.exe", "#!/nonexistent/interpreter\n", 0755));
+    QVERIFY(::symlink("loop2.exe", QByteArray(root + "/Lessons/7/loop1.exe").constData()) == 0);
+    QVERIFY(::symlink("loop1.exe", QByteArray(root + "/Lessons/7/loop2.exe").constData()) == 0);
+
+    QTest::newRow("missing program") << root + "/Lessons/7/radio.exe" << ENOENT;
+    QTest::newRow("missing numbered folder") << root + "/Lessons/9/combo.exe" << ENOENT;
+    QTest::newRow("missing Lessons folder") << root + "/Nothing/Lessons/1/kalk.exe" << ENOENT;
+    QTest::newRow("component is a file") << root + "/Lessons/file/kalk.exe" << ENOTDIR;
+    QTest::newRow("directory in its place") << root + "/Lessons/4/label.exe" << EACCES;
+    QTest::newRow("no execute permission") << root + "/Lessons/7/noexec.exe" << EACCES;
+    QTest::newRow("Windows program") << root + "/Lessons/7/windows.exe" << ENOEXEC;
+    QTest::newRow("script without #!") << root + "/Lessons/7/script.exe" << ENOEXEC;
+    QTest::newRow("missing interpreter") << root + "/Lessons/7/nointerp.exe" << ENOENT;
+    QTest::newRow("symbolic link loop") << root + "/Lessons/7/loop1.exe" << ELOOP;
+    QTest::newRow("name too long") << root + '/' + QByteArray(300, 'n') + "/kalk.exe" << ENAMETOOLONG;
+}
+
+void TestLauncher::failures()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, error);
+
+    try {
+        startDetached(path);
+        QFAIL("the launch succeeded");
+    } catch (const LaunchError &e) {
+        QCOMPARE(e.error(), error);
+        QCOMPARE(QByteArray(e.what()), QByteArray(std::strerror(error)));
+    }
+}
+
+void TestLauncher::folderWithoutSearchPermission()
+{
+    if (::geteuid() == 0)
+        QSKIP("root searches every folder regardless of its permissions");
+    const QByteArray folder = m_dir.path().toLocal8Bit() + "/locked";
+    QVERIFY(mkdirs(folder + "/7"));
+    QVERIFY(copyExecutable(VL_RECORDER, folder + "/7/radio.exe"));
+    QVERIFY(::chmod(folder.constData(), 0600) == 0);
+    try {
+        startDetached(folder + "/7/radio.exe");
+        ::chmod(folder.constData(), 0755);
+        QFAIL("the launch succeeded");
+    } catch (const LaunchError &e) {
+        ::chmod(folder.constData(), 0755);
+        QCOMPARE(e.error(), EACCES);
+    }
+}
+
+void TestLauncher::failureIsReportedAndNextLaunchWorks()
+{
+    QStringList reported;
+    setErrorReporter([&](const QString &message) { reported.append(message); });
+    QFile::remove(QString::fromLocal8Bit(recordedPath()));
+
+    const QByteArray folder = m_dir.path().toLocal8Bit() + "/busy";
+    QVERIFY(mkdirs(folder));
+    const QByteArray program = folder + "/kalk.exe";
+    QVERIFY(copyExecutable(VL_RECORDER, program));
+
+    FileRun run;
+    run.setFileName(folder + "/missing.exe");
+    QVERIFY(!run.execute());
+    QCOMPARE(reported, QStringList{QString::fromLocal8Bit(std::strerror(ENOENT))});
+
+    {
+        // A program still open for writing cannot be started.
+        const int writer = ::open(program.constData(), O_WRONLY);
+        QVERIFY(writer >= 0);
+        run.setFileName(program);
+        QVERIFY(!run.execute());
+        ::close(writer);
+        QCOMPARE(reported.size(), 2);
+        QCOMPARE(reported.last(), QString::fromLocal8Bit(std::strerror(ETXTBSY)));
+    }
+
+    QVERIFY(run.execute());
+    QCOMPARE(run.fileName(), program);
+    QCOMPARE(waitForRecords(1).size(), 1);
+    QCOMPARE(reported.size(), 2);
+    setErrorReporter({});
+}
+
+void TestLauncher::pressingTwiceStartsTwoCopies()
+{
+    QFile::remove(QString::fromLocal8Bit(recordedPath()));
+    const QByteArray program = m_dir.path().toLocal8Bit() + "/twice.exe";
+    QVERIFY(copyExecutable(VL_RECORDER, program));
+    FileRun run;
+    run.setFileName(program);
+    QVERIFY(run.execute());
+    const pid_t first = run.lastResult();
+    QVERIFY(run.execute());
+    QVERIFY(run.lastResult() != first);
+    const QList<Record> records = waitForRecords(2);
+    QCOMPARE(records.size(), 2);
+}
+
+void TestLauncher::childThatRunsOnIsReapedWhenItEnds()
+{
+    const QByteArray program = m_dir.path().toLocal8Bit() + "/stay.exe";
+    QVERIFY(copyExecutable(VL_RECORDER, program));
+    qputenv("VL_RECORDER_STAY_MS", "300");
+    QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = startDetached(program);
+    qunsetenv("VL_RECORDER_STAY_MS");
+    // The launch does not wait for the program.
+    QVERIFY(::kill(pid, 0) == 0);
+    QVERIFY(reaped.isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList{QVariant::fromValue(pid)}), 10000);
+    // Collected: neither running nor a zombie.
+    QVERIFY(::kill(pid, 0) != 0);
+    QCOMPARE(errno, ESRCH);
+}
+
+QTEST_GUILESS_MAIN(TestLauncher)
+#include "tst_launcher.moc"
