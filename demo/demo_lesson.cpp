@@ -1,6 +1,7 @@
 // A stand-in lesson for trying the launcher without a course: a window that
 // says which lesson it is and from where it was started.
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
