@@ -1,0 +1,122 @@
+#include "lessons/file_run.h"
+#include "lessons/launcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace lessons;
+
+namespace {
+
+int openDescriptorCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Our children that have ended but were not collected.
+int zombieChildren()
+{
+    int zombies = 0;
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // pid (comm) state ppid ...: comm may hold blanks, so read after the last ')'.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == self && fields.at(0) == "Z")
+            ++zombies;
+    }
+    return zombies;
+}
+
+} // namespace
+
+// Thousands of presses through the same path a button takes must leave nothing behind.
+class TestLaunchStress final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void manyShortLivedLessons();
+    void lessonsThatStayAWhile();
+
+private:
+    void launchMany(int count, int stayMs);
+
+    QTemporaryDir m_dir;
+    QByteArray m_program;
+};
+
+void TestLaunchStress::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_program = m_dir.filePath(QStringLiteral("lesson.exe")).toLocal8Bit();
+    QVERIFY(QFile::copy(QStringLiteral(VL_RECORDER), QString::fromLocal8Bit(m_program)));
+    QVERIFY(QFile::setPermissions(QString::fromLocal8Bit(m_program),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // The recorder ends at once without a log to write to.
+    qunsetenv("VL_RECORDER_LOG");
+}
+
+void TestLaunchStress::launchMany(int count, int stayMs)
+{
+    qputenv("VL_RECORDER_STAY_MS", QByteArray::number(stayMs));
+    FileRun run;
+    run.setFileName(m_program);
+    ChildReaper &reaper = ChildReaper::instance();
+    // Warm up once so that lazily made objects do not count as growth.
+    QVERIFY(run.execute());
+    QTRY_COMPARE_WITH_TIMEOUT(reaper.watchedCount(), 0, 10000);
+
+    const int fdsBefore = openDescriptorCount();
+    const long rssBefore = residentKilobytes();
+    for (int i = 0; i < count; ++i) {
+        QVERIFY2(run.execute(), qPrintable(QStringLiteral("launch %1 failed").arg(i)));
+        // As between two presses, the loop runs and ended children are collected.
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(reaper.watchedCount(), 0, 60000);
+    QCoreApplication::processEvents();
+    qunsetenv("VL_RECORDER_STAY_MS");
+
+    QCOMPARE(zombieChildren(), 0);
+    QCOMPARE(openDescriptorCount(), fdsBefore);
+    // Allocator caches may keep a little; a leak per launch would show as megabytes.
+    const long grown = residentKilobytes() - rssBefore;
+    qInfo("launches %d, descriptors %d -> %d, RSS %ld -> %ld kB", count, fdsBefore, openDescriptorCount(),
+          rssBefore, residentKilobytes());
+    QVERIFY2(grown < 2048, qPrintable(QStringLiteral("RSS grew by %1 kB").arg(grown)));
+}
+
+void TestLaunchStress::manyShortLivedLessons()
+{
+    launchMany(10000, 0);
+}
+
+void TestLaunchStress::lessonsThatStayAWhile()
+{
+    // Many alive at once, ending later while the loop keeps running.
+    launchMany(300, 500);
+}
+
+QTEST_GUILESS_MAIN(TestLaunchStress)
+#include "tst_launch_stress.moc"
