@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 namespace ui {
@@ -13,6 +15,30 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QPixmap m_strip; // the whole strip at the current size and pixel ratio
 };
+
+// The colours the strip is drawn from.
+struct ToolbarColors {
+    QColor highlight; // the line along the top
+    QColor top; // the gradient's first row
+    QColor bottom; // the gradient's last row
+};
+
+ToolbarColors toolbarColors(const QPalette &palette);
+
+// The colour lowered by `amount` in HSL lightness on a 0-255 scale, not below 0.
+QColor darkenLightness(const QColor &color, int amount);
+
+// The colour of the strip at vertical position y (a pixel centre, in logical
+// pixels) for a strip `height` pixels high.
+QColor toolbarColorAt(qreal y, int height, const ToolbarColors &colors);
+
+// The whole strip, rendered in device pixels.
+QImage renderToolbar(QSize size, qreal devicePixelRatio, const ToolbarColors &colors);
 
 } // namespace ui

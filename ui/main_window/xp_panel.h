@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QWidget>
 
 namespace ui {
@@ -14,5 +16,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+// A 1-px rounded-rectangle outline over a whole area of `size`, as runs of
+// pixels: columns 0 and width - 1, rows 0 and height - 1, each corner rounded
+// by a circle `cornerDiameter` pixels across.
+QList<QRect> roundedOutline(QSize size, int cornerDiameter);
 
 } // namespace ui
