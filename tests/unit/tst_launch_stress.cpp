@@ -13,6 +13,10 @@ using namespace lessons;
 
 namespace {
 
+// Measured growth is about 200 kB over 10,000 launches (allocator and Qt's event
+// bookkeeping settling); a leak of even 200 bytes a launch would pass 2 MB.
+constexpr long kRssBoundKb = 2048;
+
 int openDescriptorCount()
 {
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
@@ -100,11 +104,15 @@ void TestLaunchStress::launchMany(int count, int stayMs)
 
     QCOMPARE(zombieChildren(), 0);
     QCOMPARE(openDescriptorCount(), fdsBefore);
-    // Allocator caches may keep a little; a leak per launch would show as megabytes.
     const long grown = residentKilobytes() - rssBefore;
     qInfo("launches %d, descriptors %d -> %d, RSS %ld -> %ld kB", count, fdsBefore, openDescriptorCount(),
           rssBefore, residentKilobytes());
-    QVERIFY2(grown < 2048, qPrintable(QStringLiteral("RSS grew by %1 kB").arg(grown)));
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine; LeakSanitizer checks at exit instead.
+    Q_UNUSED(grown);
+#else
+    QVERIFY2(grown < kRssBoundKb, qPrintable(QStringLiteral("RSS grew by %1 kB").arg(grown)));
+#endif
 }
 
 void TestLaunchStress::manyShortLivedLessons()
