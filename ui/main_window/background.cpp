@@ -1,6 +1,14 @@
 #include "ui/main_window/background.h"
 
+#include "lessons/error_report.h"
+#include "resources/resource_paths.h"
+#include "ui/common/jpeg_decoder.h"
+
+#include <QFile>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -9,9 +17,103 @@ Background::Background(QObject *parent)
 {
 }
 
-void Background::paint(QPainter &painter, const QRect &, const QRect &exposed, const QColor &windowColor)
+QRect Background::placement(const QRect &area)
 {
-    painter.fillRect(exposed, windowColor);
+    const int width = std::max(area.width(), 0);
+    const int height = std::max(area.height(), 0);
+    // Single precision and halves to even, so that every size lands on the same pixel.
+    const float scale
+        = std::min(float(width) / float(kPictureSize.width()), float(height) / float(kPictureSize.height()));
+    const int w = int(std::nearbyint(float(kPictureSize.width()) * scale));
+    const int h = int(std::nearbyint(float(kPictureSize.height()) * scale));
+    return {area.x() + width - w, area.y() + (height - h) / 2, w, h};
+}
+
+void Background::setPictureData(const QByteArray &data)
+{
+    if (m_pictureData == data)
+        return;
+    m_pictureData = data;
+    m_state = State::NotLoaded;
+    m_picture = QImage();
+    m_scaled = QPixmap();
+}
+
+void Background::paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor)
+{
+    const QRect picture = placement(area);
+    const int areaBottom = area.y() + area.height();
+    const QRect bands[] = {
+        {area.x(), area.y(), area.width(), picture.y() - area.y()},
+        {area.x(), picture.y(), picture.x() - area.x(), picture.height()},
+        {area.x(), picture.y() + picture.height(), area.width(), areaBottom - picture.y() - picture.height()},
+    };
+    for (const QRect &band : bands) {
+        const QRect part = band & exposed;
+        if (!part.isEmpty())
+            painter.fillRect(part, windowColor);
+    }
+
+    const QRect target = picture & exposed;
+    if (target.isEmpty())
+        return;
+    if (m_state == State::NotLoaded)
+        load();
+    if (m_state == State::Failed) {
+        painter.fillRect(target, windowColor);
+        return;
+    }
+
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QPixmap &scaled = scaledPicture(picture.size(), ratio);
+    const QRectF source(QPointF(target.topLeft() - picture.topLeft()) * ratio, QSizeF(target.size()) * ratio);
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(QRectF(target), scaled, source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+void Background::load()
+{
+    QByteArray data;
+    if (m_pictureData) {
+        data = *m_pictureData;
+    } else {
+        QFile file(resources::kBackgroundPhoto.toString());
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(file.fileName() % QStringLiteral(": ") % file.errorString());
+        data = file.readAll();
+    }
+    try {
+        m_picture = decodeJpeg(data);
+        m_state = State::Loaded;
+    } catch (const JpegError &error) {
+        fail(QString::fromUtf8(error.what()));
+    }
+}
+
+void Background::fail(const QString &message)
+{
+    // One report, and the window colour from then on: a picture that failed
+    // once fails again, and an error box on every paint would never go away.
+    m_state = State::Failed;
+    m_picture = QImage();
+    m_scaled = QPixmap();
+    // Queued: a modal error box must not open in the middle of a paint.
+    QMetaObject::invokeMethod(
+        this, [message] { lessons::reportError(message); }, Qt::QueuedConnection);
+}
+
+const QPixmap &Background::scaledPicture(QSize size, qreal ratio)
+{
+    // The stretch is done once per size and pixel ratio; every paint is then a plain copy.
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    if (m_scaled.size() != pixels || m_scaled.devicePixelRatio() != ratio) {
+        m_scaled
+            = QPixmap::fromImage(m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        m_scaled.setDevicePixelRatio(ratio);
+    }
+    return m_scaled;
 }
 
 } // namespace ui

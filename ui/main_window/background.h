@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QObject>
+#include <QPixmap>
 #include <QRect>
+
+#include <optional>
 
 class QPainter;
 
@@ -13,10 +18,32 @@ class Background : public QObject {
     Q_OBJECT
 
 public:
+    // The photograph's own size, from which its placement is scaled.
+    static constexpr QSize kPictureSize {1024, 768};
+
     explicit Background(QObject *parent = nullptr);
+
+    // Where the picture goes in an area: scaled to fit with its aspect ratio,
+    // against the right edge, centred vertically.
+    static QRect placement(const QRect &area);
+
+    // Another JPEG in place of the compiled-in photograph, decoded at the next paint.
+    void setPictureData(const QByteArray &data);
 
     // area: the whole client area (the scroll range); exposed: what needs painting.
     void paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
+
+private:
+    enum class State { NotLoaded, Loaded, Failed };
+
+    void load();
+    void fail(const QString &message);
+    const QPixmap &scaledPicture(QSize size, qreal ratio);
+
+    std::optional<QByteArray> m_pictureData;
+    State m_state = State::NotLoaded;
+    QImage m_picture;
+    QPixmap m_scaled;
 };
 
 } // namespace ui
