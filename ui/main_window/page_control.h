@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRegion>
 #include <QWidget>
 
 namespace ui {
@@ -35,15 +37,63 @@ public:
     TabSheet *activePage() const { return m_active < 0 ? nullptr : m_pages.at(m_active); }
     void setActivePageIndex(int index);
 
+    // The tab under the pointer, or -1.
+    int hotTabIndex() const { return m_hot; }
+
+    // The bounding rectangle of tab i, the frame around its caption, and the tab at a point (-1 if none).
+    QRect tabRect(int index) const;
+    QRect captionRect(int index) const;
+    int tabAt(const QPoint &pos) const;
+    // Where the pages go: inside the frame, right of the tab strip.
+    QRect pageArea() const;
+
+    // Length along the strip of a tab whose caption is that wide.
+    static int tabLengthFor(int captionWidth);
+    // Tab i of tabs with these lengths, stacked upwards from the lower end of a strip that high.
+    static QRect tabRectFor(int index, const QList<int> &lengths, int stripHeight);
+    // Whether the point lies on the tab's shape (its cut corner and slanted end excluded).
+    static bool tabShapeContains(const QRect &tab, const QPoint &pos);
+
 signals:
     void activePageChanged(int index);
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    struct TabShape {
+        QRect rect;
+        QRegion area;
+        QRegion outlineEnds; // lower end, cut corner and slant
+        QRegion outerEdge; // the straight outer side, hidden under the bar
+        QRect caption;
+    };
+
+    const QList<TabShape> &tabShapes() const;
+    void dropTabShapes();
+    int pageForKey(const QKeyEvent &event) const;
+    void setHot(int index);
+    void updateTab(int index);
+    void drawStrip(QPainter &painter) const;
+    void drawPageArea(QPainter &painter) const;
+    void drawTab(QPainter &painter, int index) const;
+    void drawFocusRect(QPainter &painter, const QRect &rect) const;
+
     QList<TabSheet *> m_pages;
     int m_active = -1;
+    int m_hot = -1;
+    mutable QList<TabShape> m_shapes; // depends on height, font and captions
+    mutable bool m_shapesValid = false;
 };
 
 } // namespace ui
