@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -20,7 +21,7 @@ public:
 
     void setTitle(const QString &title); // empties the text, starts typing
     QString title() const { return m_title; }
-    QString text() const { return m_text; }
+    QString text() const;
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_timer.isActive(); }
@@ -28,10 +29,14 @@ public:
     // One step of the animation; the timer calls it every kDelayMs.
     void tick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *m_target;
     QString m_title;
-    QString m_text;
+    QList<qsizetype> m_ends; // where each character of the title ends
+    qsizetype m_shown = 0; // characters in the current text
     bool m_erasing = false;
     QTimer m_timer;
 };

@@ -1,20 +1,179 @@
 #include "ui/main_window/clock.h"
 
+#include "ui/common/fonts.h"
 #include "ui/common/system_colors.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace ui {
 
-Clock::Clock(QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+constexpr QSize kBoxSize(241, 33);
+constexpr int kBevelWidth = 1;
+// The text is centred between these edges; right and bottom are exclusive.
+constexpr int kInnerLeft = 2 * kBevelWidth;
+constexpr int kInnerTop = 2 * kBevelWidth;
+constexpr int kInnerRight = kBoxSize.width() - 2 * kBevelWidth;
+constexpr int kInnerBottom = kBoxSize.height() - 2 * kBevelWidth;
+constexpr int kFontPixelSize = 13;
+constexpr QChar kDefaultSeparator = u':';
+
+// Fixed look: the digits keep their colour on any desktop; the face and the
+// bevels follow the palette.
+constexpr QColor kDigitColor(0, 83, 208);
+
+// One 1 px bevel around r: top and left edges in one colour, bottom and right
+// (corners included) in the other.
+void drawBevel(QPainter &painter, const QRect &r, const QColor &topLeft, const QColor &bottomRight)
 {
-    setFocusPolicy(Qt::NoFocus);
+    painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
 }
 
-void Clock::paintEvent(QPaintEvent *)
+} // namespace
+
+Clock::Clock(QWidget *parent)
+    : QWidget(parent)
+    , m_font(faceFont())
+    , m_now(&QTime::currentTime)
 {
-    QPainter(this).fillRect(rect(), sysColor(SysColor::BtnFace, palette()));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const QFontMetrics metrics(m_font);
+    m_digit = QSize(metrics.horizontalAdvance(u'8'), metrics.height());
+    m_separator = localeSeparator();
+    m_time = m_now();
+    m_text = faceText(m_time, m_separator);
+    m_timer.setInterval(kTickMs);
+    connect(&m_timer, &QTimer::timeout, this, &Clock::tick);
+    m_timer.start();
+}
+
+QRect Clock::cellRect(int index, QSize digit)
+{
+    // Integer division truncates toward zero, also for a block wider than the box.
+    const int left = (kInnerLeft + kInnerRight - kCells * digit.width()) / 2;
+    const int top = (kInnerTop + kInnerBottom - digit.height()) / 2;
+    return QRect(left + index * digit.width(), top, digit.width(), digit.height());
+}
+
+QFont Clock::faceFont()
+{
+    return designFont(u"Verdana", kFontPixelSize, true);
+}
+
+QChar Clock::timeSeparator(QStringView timeFormat)
+{
+    qsizetype i = 0;
+    while (i < timeFormat.size() && timeFormat[i] != u'h' && timeFormat[i] != u'H')
+        ++i;
+    while (i < timeFormat.size() && (timeFormat[i] == u'h' || timeFormat[i] == u'H'))
+        ++i;
+    bool quoted = false;
+    for (; i < timeFormat.size(); ++i) {
+        const QChar c = timeFormat[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && c == u'm')
+            break;
+        if (!c.isLetter() && !c.isSpace())
+            return c;
+    }
+    return kDefaultSeparator;
+}
+
+QString Clock::faceText(QTime time, QChar separator)
+{
+    const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
+    return two(time.hour()) + separator + two(time.minute()) + separator + two(time.second());
+}
+
+void Clock::setTimeSource(std::function<QTime()> now)
+{
+    m_now = std::move(now);
+}
+
+QChar Clock::localeSeparator() const
+{
+    return timeSeparator(locale().timeFormat(QLocale::ShortFormat));
+}
+
+void Clock::tick()
+{
+    const QTime now = m_now();
+    const QString text = faceText(now, m_separator);
+    if (now.hour() % 12 != m_time.hour() % 12) {
+        update();
+    } else {
+        for (int i = 0; i < kCells; ++i) {
+            if (text.at(i) != m_text.at(i))
+                update(cellRect(i));
+        }
+    }
+    m_time = now;
+    m_text = text;
+}
+
+void Clock::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::LocaleChange:
+        m_separator = localeSeparator();
+        m_text = faceText(m_time, m_separator);
+        update();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+        update();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+QSize Clock::sizeHint() const
+{
+    return kBoxSize;
+}
+
+void Clock::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, sysColor(SysColor::BtnFace, palette()));
+    const int bevels = 2 * kBevelWidth;
+    if (!rect().adjusted(bevels, bevels, -bevels, -bevels).contains(dirty))
+        drawBevels(painter);
+    drawCells(painter, dirty);
+}
+
+void Clock::drawBevels(QPainter &painter) const
+{
+    const QColor light = sysColor(SysColor::BtnHighlight, palette());
+    const QColor dark = sysColor(SysColor::BtnShadow, palette());
+    drawBevel(painter, rect(), light, dark);
+    drawBevel(painter, rect().adjusted(kBevelWidth, kBevelWidth, -kBevelWidth, -kBevelWidth), dark, light);
+}
+
+void Clock::drawCells(QPainter &painter, const QRect &dirty) const
+{
+    painter.setFont(m_font);
+    painter.setPen(kDigitColor);
+    for (int i = 0; i < kCells && i < m_text.size(); ++i) {
+        const QRect cell = cellRect(i);
+        if (cell.intersects(dirty))
+            painter.drawText(cell, Qt::AlignCenter, QString(m_text.at(i)));
+    }
 }
 
 } // namespace ui

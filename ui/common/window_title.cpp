@@ -1,0 +1,70 @@
+#include "ui/common/window_title.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <cstdlib>
+
+#if QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
+namespace ui {
+
+namespace {
+
+#if QT_CONFIG(xcb)
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    const auto cookie = xcb_intern_atom(connection, false, static_cast<uint16_t>(qstrlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+#endif
+
+// The X11 plugin replaces an empty title by the application name; overwrite
+// both name properties with the empty string after it.
+void writeEmptyNativeTitle(QWidget *window)
+{
+#if QT_CONFIG(xcb)
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->internalWinId())
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    static const xcb_atom_t netWmName = internAtom(connection, "_NET_WM_NAME");
+    static const xcb_atom_t utf8String = internAtom(connection, "UTF8_STRING");
+    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    if (netWmName != XCB_ATOM_NONE && utf8String != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netWmName, utf8String, 8, 0, nullptr);
+    xcb_change_property(
+        connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(connection);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+} // namespace
+
+void setExactWindowTitle(QWidget *window, const QString &title)
+{
+    // Qt skips an unchanged title itself, but not an unchanged empty one,
+    // which it would write as the application name every time.
+    if (!title.isEmpty() || !window->windowTitle().isEmpty())
+        window->setWindowTitle(title);
+    if (title.isEmpty())
+        writeEmptyNativeTitle(window);
+}
+
+void restoreEmptyWindowTitle(QWidget *window)
+{
+    if (window->windowTitle().isEmpty())
+        writeEmptyNativeTitle(window);
+}
+
+} // namespace ui
