@@ -21,8 +21,8 @@ QRect Background::placement(const QRect &area)
 {
     const int width = std::max(area.width(), 0);
     const int height = std::max(area.height(), 0);
-    // Single precision, halves to the even neighbour: double precision or rounding
-    // halves up would move the picture by a pixel at some sizes.
+    // Halves go to the even neighbour (772.5 -> 772): rounding them up would make
+    // the picture a pixel taller at some widths.
     const float scale
         = std::min(float(width) / float(kPictureSize.width()), float(height) / float(kPictureSize.height()));
     const int w = int(std::nearbyint(float(kPictureSize.width()) * scale));
