@@ -1,0 +1,88 @@
+#include "ui/about_window/thumb_image.h"
+
+#include "ui/common/jpeg_decoder.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace ui {
+
+namespace {
+
+// Fixed look: what shows where the photograph cannot be.
+const QColor kEmptyColor(255, 255, 255);
+
+} // namespace
+
+ThumbImage::ThumbImage(const QString &sourcePath, QWidget *parent)
+    : QWidget(parent)
+    , m_sourcePath(sourcePath)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ThumbImage::decodeOnce()
+{
+    if (m_decoded)
+        return;
+    m_decoded = true;
+    QFile file(m_sourcePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    try {
+        m_photo = decodeJpeg(file.readAll());
+    } catch (const JpegError &) {
+        // The control stays white; the picture is built in, so there is nobody to tell.
+    }
+}
+
+const QPixmap &ThumbImage::scaledPhoto()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize target = (QSizeF(size()) * ratio).toSize();
+    if (m_scaled.size() != target || m_scaled.devicePixelRatio() != ratio) {
+        m_scaled = QPixmap::fromImage(m_photo.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        m_scaled.setDevicePixelRatio(ratio);
+    }
+    return m_scaled;
+}
+
+void ThumbImage::paintEvent(QPaintEvent *event)
+{
+    decodeOnce();
+    QPainter painter(this);
+    const QRect area = event->rect();
+    if (m_photo.isNull() || area.isEmpty()) {
+        painter.fillRect(area, kEmptyColor);
+        return;
+    }
+    const QPixmap &photo = scaledPhoto();
+    const qreal ratio = photo.devicePixelRatio();
+    painter.drawPixmap(
+        area, photo, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect());
+}
+
+void ThumbImage::resizeEvent(QResizeEvent *)
+{
+    m_scaled = QPixmap();
+}
+
+// Clicks stop here rather than reaching the window, and do nothing.
+void ThumbImage::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ThumbImage::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ThumbImage::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+} // namespace ui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+namespace ui {
+
+// A JPEG photograph stretched to fill the whole control, aspect ratio ignored,
+// without smoothing. It is decoded at the first paint and kept; a picture that
+// cannot be decoded leaves the control white.
+class ThumbImage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ThumbImage(const QString &sourcePath, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void decodeOnce();
+    const QPixmap &scaledPhoto();
+
+    QString m_sourcePath;
+    bool m_decoded = false;
+    QImage m_photo;
+    QPixmap m_scaled;
+};
+
+} // namespace ui
