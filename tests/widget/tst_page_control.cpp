@@ -48,16 +48,17 @@ struct Fixture {
         control = new PageControl(&window);
         control->setGeometry(kControlRect);
         control->setFont(ui::designFont(u"Monotype Corsiva", 19, true, true));
-        for (const QString &caption : captions) {
-            auto *sheet = new TabSheet(caption);
+        for (const QString &caption : captions)
+            control->addPage(new TabSheet(caption));
+        // Buttons come after all pages, so the focus chain does not run page by page.
+        for (int i = 0; i < control->count(); ++i) {
             buttons.append(QList<XPButton *>());
             // Created (and so focused) in an order other than top to bottom, as on the first page.
             for (int top : {42, 74, 8}) {
-                auto *button = new XPButton(QStringLiteral("Урок"), sheet);
+                auto *button = new XPButton(QStringLiteral("Урок"), control->page(i));
                 button->setGeometry(16, top, 177, 33);
                 buttons.last().append(button);
             }
-            control->addPage(sheet);
         }
     }
 

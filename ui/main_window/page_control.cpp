@@ -80,6 +80,18 @@ QRect captionFrame(const QRect &tab, int captionWidth)
     return QRect(left, straightTop + (straightLength - length) / 2, tab.right() - left, length);
 }
 
+// Children created after their page was added sit at the end of the window's focus chain,
+// not next to the page, so the whole chain is walked.
+QWidget *firstFocusableIn(QWidget *page)
+{
+    for (QWidget *w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+            && w->isVisibleTo(page))
+            return w;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TabSheet::TabSheet(const QString &caption, QWidget *parent)
@@ -199,15 +211,8 @@ void PageControl::setActivePageIndex(int index)
         // Hand the focus over before hiding, or Qt would pass it on along the focus chain.
         QWidget *const focus = QApplication::focusWidget();
         if (focus && old->isAncestorOf(focus)) {
-            QWidget *target = this;
-            for (QWidget *w = shown->nextInFocusChain(); w != shown && shown->isAncestorOf(w);
-                 w = w->nextInFocusChain()) {
-                if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(shown)) {
-                    target = w;
-                    break;
-                }
-            }
-            target->setFocus(Qt::TabFocusReason);
+            QWidget *const first = firstFocusableIn(shown);
+            (first ? first : this)->setFocus(Qt::TabFocusReason);
         }
         old->hide();
     }
