@@ -1,0 +1,548 @@
+#include "ui/common/fonts.h"
+#include "ui/common/xp_button.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+using ui::XPButton;
+
+namespace {
+
+const QColor kPage(247, 246, 245);
+const QSize kButtonSize(177, 35);
+
+// Stands above the buttons and records the keys they pass on.
+class KeyRecorder final : public QWidget {
+public:
+    QList<QKeyCombination> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt)
+            keys << event->keyCombination();
+        event->accept();
+    }
+};
+
+QColor gradientColorAt(const QRect &area, const QColor &top, const QColor &bottom, int y)
+{
+    for (int k = 0; k < XPButton::kGradientBands; ++k) {
+        const XPButton::Band band = XPButton::gradientBand(area, top, bottom, k);
+        if (band.rect.top() <= y && y <= band.rect.bottom() && !band.rect.isEmpty())
+            return band.color;
+    }
+    return {};
+}
+
+QColor pixel(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y).toRgb();
+}
+
+bool isFocusDot(const QColor &c)
+{
+    return c.red() < 64 && c.green() < 64 && c.blue() < 64;
+}
+
+} // namespace
+
+class TestXPButton final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void gradientBands_data();
+    void gradientBands();
+    void looks_data();
+    void looks();
+    void pressedFaceShowsEveryBand();
+    void focusLookOutlastsWindowDeactivation();
+    void stateChangesRepaint();
+    void longCaptionIsElided();
+    void captionStaysInsideMargins();
+    void mouseClickNeedsReleaseOnButton();
+    void spaceClicksOnRelease();
+    void enterClicksOnPress_data();
+    void enterClicksOnPress();
+    void keysOfOthersPropagate_data();
+    void keysOfOthersPropagate();
+    void programmaticClicksEmitOnce();
+    void arrowsMoveAmongSiblings_data();
+    void arrowsMoveAmongSiblings();
+
+private:
+    struct Fixture {
+        KeyRecorder top;
+        XPButton *button = nullptr;
+        QLineEdit *other = nullptr;
+        // QTest remembers pressed mouse buttons across tests; let go of them.
+        ~Fixture()
+        {
+            if (button && button->isHeld())
+                QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-10, -10));
+        }
+    };
+    static bool setUp(Fixture &f, const QString &caption = QStringLiteral("Урок 1"));
+};
+
+void TestXPButton::initTestCase()
+{
+    ui::installFontSubstitutions();
+}
+
+bool TestXPButton::setUp(Fixture &f, const QString &caption)
+{
+    // Nothing under the pointer when the window appears.
+    QCursor::setPos(QPoint(-1000, -1000));
+    f.top.resize(300, 120);
+    // Takes the focus when the window opens, so the button starts unfocused.
+    f.other = new QLineEdit(&f.top);
+    f.other->setGeometry(20, 80, 100, 25);
+    f.button = new XPButton(caption, &f.top);
+    f.button->setGeometry(QRect(QPoint(20, 20), kButtonSize));
+    f.button->setFont(ui::designFont(u"MS Sans Serif", 13, true));
+    f.button->setFontColor(QColor(0, 0, 128));
+    f.button->setBackgroundColor(kPage);
+    f.top.show();
+    f.top.activateWindow();
+    if (!QTest::qWaitForWindowActive(&f.top))
+        return false;
+    // Park the pointer away from the button.
+    QTest::mouseMove(&f.top, QPoint(5, 100));
+    return !f.button->isHot() && !f.button->hasFocus();
+}
+
+void TestXPButton::gradientBands_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("lesson button face") << QRect(1, 1, 175, 33);
+    QTest::newRow("inset face") << QRect(3, 3, 171, 29);
+    QTest::newRow("fewer rows than bands") << QRect(3, 3, 10, 20);
+    QTest::newRow("close button face") << QRect(1, 1, 199, 47);
+    QTest::newRow("tall") << QRect(0, 5, 4, 301);
+}
+
+void TestXPButton::gradientBands()
+{
+    QFETCH(QRect, area);
+    const QColor top(214, 207, 198);
+    const QColor bottom(247, 243, 235);
+    int nextRow = area.top();
+    int minHeight = area.height();
+    int maxHeight = 0;
+    QColor previous = top;
+    for (int k = 0; k < XPButton::kGradientBands; ++k) {
+        const XPButton::Band band = XPButton::gradientBand(area, top, bottom, k);
+        QCOMPARE(band.rect.left(), area.left());
+        QCOMPARE(band.rect.width(), area.width());
+        QCOMPARE(band.rect.top(), nextRow); // bands tile the area without gaps or overlaps
+        nextRow += band.rect.height();
+        minHeight = qMin(minHeight, band.rect.height());
+        maxHeight = qMax(maxHeight, band.rect.height());
+        QVERIFY(band.color.red() >= previous.red() && band.color.green() >= previous.green()
+            && band.color.blue() >= previous.blue());
+        previous = band.color;
+    }
+    QCOMPARE(nextRow, area.top() + area.height());
+    QVERIFY(maxHeight - minHeight <= 1);
+    QCOMPARE(XPButton::gradientBand(area, top, bottom, 0).color, top);
+    QCOMPARE(XPButton::gradientBand(area, top, bottom, XPButton::kGradientBands - 1).color, bottom);
+    QVERIFY(!XPButton::gradientBand(area, top, bottom, 0).rect.isEmpty());
+    QVERIFY(!XPButton::gradientBand(area, top, bottom, XPButton::kGradientBands - 1).rect.isEmpty());
+}
+
+void TestXPButton::looks_data()
+{
+    QTest::addColumn<bool>("hot");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<QColor>("faceTop");
+    QTest::addColumn<QColor>("faceBottom");
+    QTest::addColumn<int>("faceInset");
+    QTest::addColumn<QColor>("bandTop"); // what shows at x = 1..2: ring or face
+    QTest::addColumn<QColor>("bandBottom");
+
+    const QColor white(255, 255, 255);
+    const QColor faceBottom(239, 235, 231);
+    const QColor pressedTop(214, 207, 198);
+    const QColor pressedBottom(247, 243, 235);
+    const QColor orangeTop(255, 243, 206);
+    const QColor orangeBottom(231, 150, 0);
+    const QColor blueTop(206, 231, 255);
+    const QColor blueBottom(109, 132, 239);
+
+    // Held comes from a mouse press, which also takes the focus.
+    QTest::newRow("normal") << false << false << false << white << faceBottom << 1 << white << faceBottom;
+    QTest::newRow("hot") << true << false << false << white << faceBottom << 3 << orangeTop << orangeBottom;
+    QTest::newRow("held, hot") << true << true << true << pressedTop << pressedBottom << 1 << pressedTop
+                               << pressedBottom;
+    QTest::newRow("held, dragged off")
+        << false << true << true << white << faceBottom << 3 << blueTop << blueBottom;
+    QTest::newRow("focused") << false << false << true << white << faceBottom << 3 << blueTop << blueBottom;
+    QTest::newRow("focused, hot") << true << false << true << white << faceBottom << 3 << orangeTop
+                                  << orangeBottom;
+}
+
+void TestXPButton::looks()
+{
+    QFETCH(bool, hot);
+    QFETCH(bool, held);
+    QFETCH(bool, focused);
+    QFETCH(QColor, faceTop);
+    QFETCH(QColor, faceBottom);
+    QFETCH(int, faceInset);
+    QFETCH(QColor, bandTop);
+    QFETCH(QColor, bandBottom);
+
+    Fixture f;
+    QVERIFY(setUp(f, QString()));
+    XPButton &b = *f.button;
+    const QPoint inside(kButtonSize.width() / 2, kButtonSize.height() / 2);
+    if (held) {
+        QTest::mouseMove(&b, inside);
+        QTest::mousePress(&b, Qt::LeftButton, {}, inside);
+        if (!hot)
+            QTest::mouseMove(&b, QPoint(kButtonSize.width() + 30, inside.y()));
+    } else {
+        if (focused)
+            b.setFocus(Qt::TabFocusReason);
+        if (hot)
+            QTest::mouseMove(&b, inside);
+    }
+    QCOMPARE(b.isHot(), hot);
+    QCOMPARE(b.isHeld(), held);
+    QCOMPARE(b.state().focused, focused);
+
+    const QImage image = b.grab().toImage();
+    const int w = kButtonSize.width();
+    const int h = kButtonSize.height();
+    const int midX = w / 2;
+    const int midY = h / 2;
+
+    QCOMPARE(pixel(image, midX, faceInset), faceTop);
+    QCOMPARE(pixel(image, midX, h - 1 - faceInset), faceBottom);
+    const QRect bandArea(1, 1, w - 2, h - 2);
+    const QColor band = gradientColorAt(bandArea, bandTop, bandBottom, midY);
+    QCOMPARE(pixel(image, 1, midY), band);
+    QCOMPARE(pixel(image, 2, midY), band);
+
+    const QColor outline(0, 60, 115);
+    QCOMPARE(pixel(image, midX, 0), outline);
+    QCOMPARE(pixel(image, midX, h - 1), outline);
+    QCOMPARE(pixel(image, 0, midY), outline);
+    QCOMPARE(pixel(image, w - 1, midY), outline);
+    QCOMPARE(pixel(image, 0, 0), kPage);
+    QCOMPARE(pixel(image, w - 1, h - 1), kPage);
+
+    // The dotted rectangle (3, 3)-(W - 3, H - 3): every other pixel along its border.
+    QCOMPARE(isFocusDot(pixel(image, 3, 3)), focused);
+    QCOMPARE(isFocusDot(pixel(image, 3, 5)), focused);
+    QCOMPARE(isFocusDot(pixel(image, w - 4, h - 4)), focused);
+    QVERIFY(!isFocusDot(pixel(image, 4, 3)));
+    QVERIFY(!isFocusDot(pixel(image, 3, 4)));
+    QVERIFY(!isFocusDot(pixel(image, 2, 3)));
+    QVERIFY(!isFocusDot(pixel(image, 5, 5)));
+}
+
+void TestXPButton::pressedFaceShowsEveryBand()
+{
+    // The pressed gradient changes every channel at each step, so each band has its own colour.
+    Fixture f;
+    QVERIFY(setUp(f, QString()));
+    XPButton &b = *f.button;
+    QTest::mouseMove(&b, b.rect().center());
+    QTest::mousePress(&b, Qt::LeftButton, {}, b.rect().center());
+    QVERIFY(b.isHot() && b.isHeld());
+    const QImage image = b.grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 1; y < kButtonSize.height() - 1; ++y)
+        colours.insert(image.pixel(10, y));
+    QCOMPARE(colours.size(), 32);
+}
+
+void TestXPButton::focusLookOutlastsWindowDeactivation()
+{
+    Fixture f;
+    QVERIFY(setUp(f));
+    XPButton &b = *f.button;
+    b.setFocus(Qt::TabFocusReason);
+    QWidget elsewhere;
+    elsewhere.setGeometry(400, 0, 100, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QVERIFY(!b.hasFocus());
+    QVERIFY(b.state().focused);
+    const QImage image = b.grab().toImage();
+    QVERIFY(isFocusDot(pixel(image, 3, 3)));
+    QCOMPARE(pixel(image, 1, kButtonSize.height() / 2),
+        gradientColorAt(QRect(1, 1, kButtonSize.width() - 2, kButtonSize.height() - 2), QColor(206, 231, 255),
+            QColor(109, 132, 239), kButtonSize.height() / 2));
+}
+
+void TestXPButton::stateChangesRepaint()
+{
+    Fixture f;
+    QVERIFY(setUp(f));
+    XPButton &b = *f.button;
+    QTest::qWait(50);
+
+    struct PaintCounter final : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    b.installEventFilter(&counter);
+
+    auto repaintsAfter = [&](auto action) {
+        counter.paints = 0;
+        action();
+        return QTest::qWaitFor([&] { return counter.paints > 0; }, 1000);
+    };
+    const QPoint inside = b.rect().center();
+    QVERIFY(repaintsAfter([&] { QTest::mouseMove(&b, inside); }));
+    QVERIFY(repaintsAfter([&] { QTest::mouseMove(&f.top, QPoint(5, 100)); }));
+    QVERIFY(repaintsAfter([&] { b.setFocus(Qt::TabFocusReason); }));
+    QVERIFY(repaintsAfter([&] { QTest::keyPress(&b, Qt::Key_Space); }));
+    QVERIFY(repaintsAfter([&] { QTest::keyRelease(&b, Qt::Key_Space); }));
+    QVERIFY(repaintsAfter([&] { f.other->setFocus(Qt::TabFocusReason); }));
+}
+
+void TestXPButton::longCaptionIsElided()
+{
+    Fixture f;
+    const QString caption = QStringLiteral("Уроки к курсовой работе по дисциплине");
+    QVERIFY(setUp(f, caption));
+    XPButton &b = *f.button;
+    const QString drawn = b.drawnCaption();
+    QCOMPARE(drawn, b.fontMetrics().elidedText(caption, Qt::ElideRight, kButtonSize.width() - 8));
+    QVERIFY(drawn.endsWith(QChar(0x2026)));
+    QVERIFY(b.fontMetrics().horizontalAdvance(drawn) <= kButtonSize.width() - 8);
+
+    b.setText(QStringLiteral("Урок 1"));
+    QCOMPARE(b.drawnCaption(), QStringLiteral("Урок 1"));
+}
+
+void TestXPButton::captionStaysInsideMargins()
+{
+    // The caption's ink, found as the difference to a button without caption.
+    auto inkColumns = [](const QString &caption) {
+        Fixture f;
+        if (!setUp(f, QString()))
+            return std::pair(-1, -1);
+        const QImage blank = f.button->grab().toImage();
+        f.button->setText(caption);
+        const QImage drawn = f.button->grab().toImage();
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < drawn.width(); ++x) {
+            for (int y = 0; y < drawn.height(); ++y) {
+                if (drawn.pixel(x, y) != blank.pixel(x, y)) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        return std::pair(first, last);
+    };
+    const int w = kButtonSize.width();
+
+    const auto [first, last] = inkColumns(QStringLiteral("Урок 1"));
+    QVERIFY(first >= 0);
+    QVERIFY2(qAbs(first - (w - 1 - last)) <= 2, "a short caption is centred");
+
+    const auto [longFirst, longLast] = inkColumns(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    QVERIFY(longFirst >= 4);
+    QVERIFY(longLast <= w - 5);
+}
+
+void TestXPButton::mouseClickNeedsReleaseOnButton()
+{
+    Fixture f;
+    QVERIFY(setUp(f));
+    XPButton &b = *f.button;
+    QSignalSpy clicks(&b, &XPButton::clicked);
+    const QPoint inside = b.rect().center();
+    const QPoint outside(kButtonSize.width() + 30, inside.y());
+
+    QTest::mouseMove(&b, inside);
+    QTest::mousePress(&b, Qt::LeftButton, {}, inside);
+    QVERIFY(b.hasFocus());
+    QVERIFY(b.isHeld());
+    QTest::mouseMove(&b, outside);
+    QVERIFY(!b.isHot());
+    QTest::mouseRelease(&b, Qt::LeftButton, {}, outside);
+    QVERIFY(!b.isHeld());
+    QCOMPARE(clicks.count(), 0);
+
+    QTest::mousePress(&b, Qt::LeftButton, {}, inside);
+    QTest::mouseMove(&b, outside);
+    QTest::mouseMove(&b, inside);
+    QVERIFY(b.isHot());
+    QTest::mouseRelease(&b, Qt::LeftButton, {}, inside);
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(b.hasFocus());
+
+    // Only the left button holds.
+    QTest::mouseClick(&b, Qt::RightButton, {}, inside);
+    QCOMPARE(clicks.count(), 1);
+    QTest::mouseClick(&b, Qt::LeftButton, {}, inside);
+    QCOMPARE(clicks.count(), 2);
+}
+
+void TestXPButton::spaceClicksOnRelease()
+{
+    Fixture f;
+    QVERIFY(setUp(f));
+    XPButton &b = *f.button;
+    b.setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(&b, &XPButton::clicked);
+
+    QTest::keyPress(&b, Qt::Key_Space);
+    QVERIFY(b.isHeld());
+    QVERIFY(b.isHot());
+    QCOMPARE(clicks.count(), 0);
+    QKeyEvent repeatedRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(&b, &repeatedRelease);
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(b.isHeld());
+    QTest::keyRelease(&b, Qt::Key_Space);
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(!b.isHeld());
+    QVERIFY(!b.isHot());
+
+    QTest::keyPress(&b, Qt::Key_Space, Qt::ShiftModifier);
+    QVERIFY(!b.isHeld());
+    QTest::keyRelease(&b, Qt::Key_Space, Qt::ShiftModifier);
+    QCOMPARE(clicks.count(), 1);
+
+    // Losing the focus while Space is down lets go without a click.
+    QTest::keyPress(&b, Qt::Key_Space);
+    f.other->setFocus(Qt::TabFocusReason);
+    QVERIFY(!b.isHeld());
+    QVERIFY(!b.isHot());
+    QTest::keyRelease(f.other, Qt::Key_Space);
+    QCOMPARE(clicks.count(), 1);
+}
+
+void TestXPButton::enterClicksOnPress_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("keypad Enter") << Qt::Key_Enter;
+}
+
+void TestXPButton::enterClicksOnPress()
+{
+    QFETCH(Qt::Key, key);
+    Fixture f;
+    QVERIFY(setUp(f));
+    XPButton &b = *f.button;
+    b.setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(&b, &XPButton::clicked);
+
+    QTest::keyPress(&b, key);
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(!b.isHeld());
+    QTest::keyRelease(&b, key);
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(f.top.keys.isEmpty());
+}
+
+void TestXPButton::keysOfOthersPropagate_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("Esc") << QKeyCombination(Qt::Key_Escape);
+    QTest::newRow("Ctrl+Tab") << QKeyCombination(Qt::ControlModifier, Qt::Key_Tab);
+    QTest::newRow("Ctrl+Shift+Tab") << QKeyCombination(
+        Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab);
+}
+
+void TestXPButton::keysOfOthersPropagate()
+{
+    QFETCH(QKeyCombination, key);
+    Fixture f;
+    QVERIFY(setUp(f));
+    XPButton &b = *f.button;
+    b.setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(&b, &XPButton::clicked);
+
+    QTest::keyClick(&b, key.key(), key.keyboardModifiers());
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(f.top.keys, QList<QKeyCombination> {key});
+    QVERIFY(b.hasFocus());
+}
+
+void TestXPButton::programmaticClicksEmitOnce()
+{
+    Fixture f;
+    QVERIFY(setUp(f));
+    XPButton &b = *f.button;
+    QSignalSpy clicks(&b, &XPButton::clicked);
+    b.click();
+    QCOMPARE(clicks.count(), 1);
+    b.animateClick();
+    QVERIFY(clicks.wait(1000));
+    QTest::qWait(150);
+    QCOMPARE(clicks.count(), 2);
+}
+
+void TestXPButton::arrowsMoveAmongSiblings_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Right to the next") << 0 << Qt::Key_Right << 1;
+    QTest::newRow("Down past hidden and foreign widgets") << 1 << Qt::Key_Down << 2;
+    QTest::newRow("Right wraps to the first") << 2 << Qt::Key_Right << 0;
+    QTest::newRow("Left wraps to the last") << 0 << Qt::Key_Left << 2;
+    QTest::newRow("Up to the previous") << 2 << Qt::Key_Up << 1;
+}
+
+void TestXPButton::arrowsMoveAmongSiblings()
+{
+    QFETCH(int, from);
+    QFETCH(Qt::Key, key);
+    QFETCH(int, to);
+
+    QWidget top;
+    top.resize(300, 250);
+    auto *page = new QWidget(&top);
+    page->setGeometry(0, 0, 200, 250);
+    QList<XPButton *> buttons;
+    auto addButton = [&](QWidget *parent, int y) {
+        auto *button = new XPButton(QStringLiteral("Урок"), parent);
+        button->setGeometry(10, y, 150, 33);
+        return button;
+    };
+    buttons << addButton(page, 0) << addButton(page, 32);
+    addButton(page, 64)->hide();
+    (new QLineEdit(page))->setGeometry(10, 96, 150, 25);
+    auto *inner = new QWidget(page);
+    inner->setGeometry(0, 130, 200, 40);
+    addButton(inner, 0);
+    buttons << addButton(page, 180);
+    addButton(&top, 210);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    top.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+
+    buttons[from]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(buttons[from], key);
+    QCOMPARE(top.focusWidget(), buttons[to]);
+}
+
+QTEST_MAIN(TestXPButton)
+#include "tst_xp_button.moc"
