@@ -1,10 +1,10 @@
 """Drives the built launcher under a private X server.
 
-Each test gets a virtual screen (Xvfb) with a window manager (openbox), a
-temporary folder laid out as a course with recorder programs in the lesson
-places, and the launcher started from there. Keys and clicks go in through
-xdotool; window properties come back through xprop and pixels through
-ImageMagick's import.
+Each test class gets a virtual screen (Xvfb) with a window manager (openbox)
+and a session bus; each test a temporary folder laid out as a course, with
+recorder programs in the lessons' places, and the launcher started from there.
+Keys and clicks go in through xdotool; window properties come back through
+xprop and pixels through ImageMagick's import.
 """
 
 import argparse
@@ -95,7 +95,7 @@ def main():
     _options, rest = parser.parse_known_args()
     signal.signal(signal.SIGTERM, _interrupt)
     atexit.register(lambda: [kill_quietly(p.pid) for p in _running if p.poll() is None])
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "wmctrl"):
+    for tool in ("Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "xwininfo", "import", "wmctrl"):
         if shutil.which(tool) is None:
             sys.exit("missing tool: " + tool)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
@@ -175,6 +175,7 @@ class Display:
         self.workdir = workdir
         self.xvfb = None
         self.wm = None
+        self.bus = None
         self.env = None
 
     def start(self):
@@ -213,6 +214,16 @@ class Display:
             "LC_ALL": "C.UTF-8",
         })
         env.pop("XAUTHORITY", None)
+        # A desktop session has a message bus; Qt's X11 platform looks for it.
+        self.bus = self._spawn(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+             "--address=unix:path=" + os.path.join(runtime, "bus")],
+            "dbus.log", env=env, stdout=subprocess.PIPE)
+        ready, _, _ = select.select([self.bus.stdout], [], [], TIMEOUT)
+        address = self.bus.stdout.readline().decode().strip() if ready else ""
+        if not address:
+            raise RuntimeError("the session bus did not start")
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
         self.env = env
 
         self.wm = self._spawn(["openbox", "--sm-disable"], "openbox.log", env=env)
@@ -222,7 +233,7 @@ class Display:
                  "the window manager")
 
     def stop(self):
-        for proc in (self.wm, self.xvfb):
+        for proc in (self.wm, self.bus, self.xvfb):
             if proc is None or proc.poll() is not None:
                 continue
             proc.terminate()
@@ -232,12 +243,14 @@ class Display:
                 proc.kill()
                 proc.wait()
             _running.discard(proc)
+        if self.bus is not None:
+            self.bus.stdout.close()
 
     def _spawn(self, args, log_name, **kwargs):
         with open(os.path.join(self.workdir, log_name), "ab") as log:
             # In our own process group, so that whoever stops the test run stops them too.
-            proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=log, **kwargs)
+            kwargs.setdefault("stdout", subprocess.DEVNULL)
+            proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stderr=log, **kwargs)
         _running.add(proc)
         return proc
 
@@ -389,6 +402,10 @@ class Launcher:
         full_env = dict(display.env)
         full_env["VL_RECORDER_LOG"] = os.fsdecode(self.log)
         full_env["QT_QPA_PLATFORM"] = "xcb"
+        # libxkbcommon-x11 takes strndup() of key names that end exactly at the
+        # end of an X reply; strict string checks report that read as an overflow.
+        full_env["ASAN_OPTIONS"] = ":".join(
+            o for o in (full_env.get("ASAN_OPTIONS"), "strict_string_checks=0") if o)
         full_env.update(env or {})
         self._stderr = open(os.path.join(course.dir, b"launcher.log"), "ab")
         self.proc = subprocess.Popen(
@@ -414,6 +431,11 @@ class Launcher:
         for record in self.records():
             kill_quietly(record.pid)
 
+    def output(self):
+        """What the launcher wrote to stdout and stderr, for failure messages."""
+        with open(os.path.join(self.course.dir, b"launcher.log"), "rb") as f:
+            return f.read()[-4000:].decode(errors="replace")
+
     def records(self):
         """The lesson programs started so far, in the order in which they started."""
         with open(self.log, "rb") as f:
@@ -428,16 +450,19 @@ class Launcher:
 
     def wait_exit(self, timeout=TIMEOUT):
         try:
-            return self.proc.wait(timeout)
+            code = self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError("the launcher did not end within %g s" % timeout)
+        if code != 0:
+            print(self.output(), file=sys.stderr)
+        return code
 
     def wait_main_window(self):
         """Waits until the main window is mapped, maximised and active."""
         def window():
             if self.proc.poll() is not None:
-                raise AssertionError("the launcher ended at start-up with code %d"
-                                     % self.proc.returncode)
+                raise AssertionError("the launcher ended at start-up with code %d:\n%s"
+                                     % (self.proc.returncode, self.output()))
             found = self.display.windows(pid=self.pid)
             return found[0] if len(found) == 1 else None
         self.window = wait_for(window, "the main window")
