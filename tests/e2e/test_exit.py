@@ -67,9 +67,8 @@ class ExitTest(harness.DisplayTest):
 
                 end(launcher)
                 self.assertEqual(launcher.wait_exit(), code)
-                state = harness.process_state(lesson.pid)
-                self.assertIsNotNone(state, "the lesson program ended with the launcher")
-                self.assertNotEqual(state, "Z")
+                self.assertNotIn(harness.process_state(lesson.pid), (None, "Z"),
+                                 "the lesson program ended with the launcher")
                 launcher.cleanup()
 
     def test_ended_lesson_is_reaped_while_launcher_runs(self):
