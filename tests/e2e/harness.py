@@ -20,7 +20,8 @@ import time
 import unittest
 
 # Generous: a loaded two-core CI machine may take seconds to map a window.
-TIMEOUT = 20.0
+TIMEOUT = 30.0
+START_TIMEOUT = 60.0
 POLL = 0.05
 
 # Lesson programs relative to the executable's folder.
@@ -95,7 +96,8 @@ def main():
     _options, rest = parser.parse_known_args()
     signal.signal(signal.SIGTERM, _interrupt)
     atexit.register(lambda: [kill_quietly(p.pid) for p in _running if p.poll() is None])
-    for tool in ("Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "xwininfo", "import", "wmctrl"):
+    for tool in ("Xvfb", "openbox", "dbus-daemon", "xdotool", "xprop", "xwininfo", "xmessage",
+                 "import", "wmctrl"):
         if shutil.which(tool) is None:
             sys.exit("missing tool: " + tool)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
@@ -227,10 +229,29 @@ class Display:
         self.env = env
 
         self.wm = self._spawn(["openbox", "--sm-disable"], "openbox.log", env=env)
+        # openbox announces itself before its event loop runs, and a window
+        # mapped in between is never managed: wait until it manages a probe.
         wait_for(lambda: self.wm.poll() is None and
                  b"window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                           check=False),
                  "the window manager")
+        deadline = time.monotonic() + TIMEOUT
+        patience = 1.0
+        while True:
+            probe = self._spawn(["xmessage", "-name", "probe", "probe"], "probe.log", env=env)
+            try:
+                wait_for(self.managed_windows, "the window manager to manage a window",
+                         min(patience, max(0.0, deadline - time.monotonic())))
+                break
+            except AssertionError:
+                if time.monotonic() > deadline:
+                    raise
+                patience *= 2
+            finally:
+                probe.kill()
+                probe.wait()
+                _running.discard(probe)
+        wait_for(lambda: not self.managed_windows(), "the window manager to let go of the probe")
 
     def stop(self):
         for proc in (self.wm, self.bus, self.xvfb):
@@ -264,6 +285,11 @@ class Display:
         return result.stdout
 
     # Windows and their properties.
+
+    def managed_windows(self):
+        """The client windows that the window manager manages."""
+        out = self.run(["xprop", "-root", "_NET_CLIENT_LIST"], check=False).decode()
+        return [int(w, 16) for w in out.replace(",", " ").split() if w.startswith("0x")]
 
     def windows(self, pid, name=None, visible=True):
         """Top-level windows of a process, optionally only those of a given title."""
@@ -465,7 +491,12 @@ class Launcher:
                                      % (self.proc.returncode, self.output()))
             found = self.display.windows(pid=self.pid)
             return found[0] if len(found) == 1 else None
-        self.window = wait_for(window, "the main window")
+        try:
+            self.window = wait_for(window, "the main window", START_TIMEOUT)
+        except AssertionError:
+            raise AssertionError("no main window: launcher in state %s, visible windows %r\n%s"
+                                 % (process_state(self.pid), self.display.windows(pid=self.pid),
+                                    self.output()))
         wait_for(lambda: {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
                  <= set(self.display.atoms(self.window, "_NET_WM_STATE")),
                  "the main window to be maximised")
