@@ -1,0 +1,88 @@
+// Decoding the two photographs: our decoder against libjpeg-turbo used bare,
+// both from the same bytes into 32-bit pixels, the size checked every time.
+
+#include "resources/resource_paths.h"
+#include "ui/common/jpeg_decoder.h"
+
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+struct Photo {
+    QStringView resource;
+    QSize size;
+};
+
+const Photo kBackground{resources::kBackgroundPhoto, {1024, 768}};
+const Photo kAbout{resources::kAboutPhoto, {1058, 883}};
+
+QByteArray readResource(QStringView path)
+{
+    QFile file(path.toString());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void decodeOurs(benchmark::State &state, const Photo &photo)
+{
+    const QByteArray data = readResource(photo.resource);
+    for (auto _ : state) {
+        const QImage image = ui::decodeJpeg(data);
+        if (image.size() != photo.size) {
+            state.SkipWithError("wrong size");
+            break;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// The least a program can do with libjpeg-turbo: read all rows straight into a
+// freshly allocated 32-bit buffer, as many rows per call as it will take.
+void decodeRaw(benchmark::State &state, const Photo &photo)
+{
+    const QByteArray data = readResource(photo.resource);
+    for (auto _ : state) {
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
+            static_cast<unsigned long>(data.size()));
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.out_color_space = JCS_EXT_BGRX;
+        jpeg_start_decompress(&cinfo);
+        const JDIMENSION width = cinfo.output_width;
+        const JDIMENSION height = cinfo.output_height;
+        const std::size_t stride = std::size_t(width) * 4;
+        std::unique_ptr<unsigned char[]> pixels(new unsigned char[stride * height]);
+        std::vector<JSAMPROW> rows(height);
+        for (JDIMENSION y = 0; y < height; ++y)
+            rows[y] = pixels.get() + y * stride;
+        while (cinfo.output_scanline < height)
+            jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline, height - cinfo.output_scanline);
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        if (QSize(int(width), int(height)) != photo.size) {
+            state.SkipWithError("wrong size");
+            break;
+        }
+        benchmark::DoNotOptimize(pixels.get());
+    }
+}
+
+BENCHMARK_CAPTURE(decodeOurs, background, kBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeRaw, background, kBackground)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeOurs, about, kAbout)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeRaw, about, kAbout)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,303 @@
+// Painting and launching in the main window, each beside the least the toolkit
+// or the system does for the same job. Runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise, so that painting is timed and the window
+// system is not.
+
+#include "app/application.h"
+#include "lessons/error_report.h"
+#include "lessons/file_run.h"
+#include "lessons/launcher.h"
+#include "ui/common/xp_button.h"
+#include "ui/main_window/anim_title.h"
+#include "ui/main_window/client_area.h"
+#include "ui/main_window/clock.h"
+#include "ui/main_window/tform1.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr QSize kClientSize(1920, 1080);
+// The course button on the page shown at start, and the program it starts.
+const QString kLessonButton = QStringLiteral("XPButton10");
+constexpr char kLessonProgram[] = "bd_in_tabl.exe";
+
+ui::TForm1 *g_form = nullptr;
+QWidget *g_blit = nullptr;
+QString g_reportedError;
+
+// Every paint event of a widget and its children, in window coordinates.
+class PaintRecorder final : public QObject {
+public:
+    explicit PaintRecorder(QWidget *root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *child : root->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+
+    QRegion painted;
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(watched);
+            painted += static_cast<QPaintEvent *>(event)->region().translated(
+                widget->mapTo(widget->window(), QPoint()));
+            ++events;
+        }
+        return false;
+    }
+};
+
+qint64 pixelCount(const QRegion &region)
+{
+    qint64 n = 0;
+    for (const QRect &r : region)
+        n += qint64(r.width()) * r.height();
+    return n;
+}
+
+// Delivers the pending update, which paints and flushes what was marked dirty.
+void flushUpdates()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+// The floor of a full repaint: one pixmap of the client's size copied into the window.
+class BlitWidget final : public QWidget {
+public:
+    explicit BlitWidget(const QPixmap &pixmap)
+        : m_pixmap(pixmap)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(pixmap.size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_pixmap);
+    }
+
+private:
+    QPixmap m_pixmap;
+};
+
+ui::ClientArea *clientArea()
+{
+    return g_form->findChild<ui::ClientArea *>();
+}
+
+// A full repaint is what a resize or the first show paints: every visible
+// widget, each with its own paint event. repaint() would not do: the window
+// keeps the pixels of opaque children and repaints only the widget itself.
+// render() paints the whole tree into an image in the window's pixel format,
+// the same way for ours and for the floor, without the window system.
+void fullRepaint(benchmark::State &state, QWidget *widget,
+    QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren)
+{
+    QImage target(kClientSize, QImage::Format_RGB32);
+    widget->render(&target, {}, {}, flags); // the first paint decodes and stretches the photograph
+    {
+        PaintRecorder recorder(widget);
+        widget->render(&target, {}, {}, flags);
+        state.counters["widgets"] = recorder.events;
+        state.counters["px"] = double(pixelCount(recorder.painted));
+    }
+    for (auto _ : state) {
+        widget->render(&target, {}, {}, flags);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+
+void fullRepaintOurs(benchmark::State &state)
+{
+    QWidget *client = clientArea();
+    if (client->size() != kClientSize) {
+        state.SkipWithError("the client area is not 1920 x 1080");
+        return;
+    }
+    fullRepaint(state, client);
+}
+
+// The client area alone, without the controls on it: the window colour and the photograph.
+void fullRepaintBackground(benchmark::State &state)
+{
+    fullRepaint(state, clientArea(), QWidget::DrawWindowBackground);
+}
+
+void fullRepaintBlit(benchmark::State &state)
+{
+    fullRepaint(state, g_blit);
+}
+
+// Sets the clock to `from`, then ticks to `to` and returns what that repainted
+// and what it should have: the cells whose character changed.
+struct TickArea {
+    QRegion painted;
+    QRegion changed;
+};
+
+TickArea tickArea(ui::Clock *clock, QTime &now, QTime from, QTime to)
+{
+    now = from;
+    clock->update();
+    clock->tick();
+    flushUpdates();
+    const QString before = clock->text();
+    now = to;
+    PaintRecorder recorder(g_form);
+    clock->tick();
+    flushUpdates();
+    TickArea area;
+    area.painted = recorder.painted;
+    const QPoint origin = clock->mapTo(g_form, QPoint());
+    for (int i = 0; i < ui::Clock::kCells; ++i) {
+        if (before.at(i) != clock->text().at(i))
+            area.changed += clock->cellRect(i).translated(origin);
+    }
+    return area;
+}
+
+void clockTick(benchmark::State &state)
+{
+    ui::Clock *clock = g_form->JvClock1;
+    QTime now;
+    clock->setTimeSource([&now] { return now; });
+    bool onlyChanged = true;
+    const struct {
+        QTime from, to;
+        const char *painted, *changed;
+    } steps[] = {
+        {QTime(10, 0, 1), QTime(10, 0, 2), "painted_1", "changed_1"},
+        {QTime(10, 0, 9), QTime(10, 0, 10), "painted_2", "changed_2"},
+        {QTime(10, 0, 59), QTime(10, 1, 0), "painted_3", "changed_3"},
+    };
+    for (const auto &step : steps) {
+        const TickArea area = tickArea(clock, now, step.from, step.to);
+        onlyChanged = onlyChanged && area.painted == area.changed && !area.changed.isEmpty();
+        state.counters[step.painted] = double(pixelCount(area.painted));
+        state.counters[step.changed] = double(pixelCount(area.changed));
+    }
+    state.counters["only_changed_cells"] = onlyChanged;
+
+    // Every tick changes the last cell only.
+    const QTime a(10, 0, 1);
+    const QTime b(10, 0, 2);
+    now = a;
+    clock->tick();
+    flushUpdates();
+    for (auto _ : state) {
+        now = now == a ? b : a;
+        clock->tick();
+        flushUpdates();
+    }
+    clock->setTimeSource(&QTime::currentTime);
+}
+
+QByteArray lessonProgram()
+{
+    return g_form->baseFolders().courseWork + kLessonProgram;
+}
+
+// From the button's click to the return of the call it makes; the child is
+// reaped outside the timed part, as the program's own loop would.
+void launchClick(benchmark::State &state)
+{
+    auto *button = g_form->findChild<ui::XPButton *>(kLessonButton);
+    if (!button || ::access(lessonProgram().constData(), X_OK) != 0) {
+        state.SkipWithError("no lesson program beside the benchmark");
+        return;
+    }
+    auto &reaper = lessons::ChildReaper::instance();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        button->click();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (g_form->FileRun1->lastResult() <= 0 || !g_reportedError.isEmpty()) {
+            state.SkipWithError(qPrintable(g_reportedError));
+            break;
+        }
+        while (reaper.watchedCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void launchSpawn(benchmark::State &state)
+{
+    const QByteArray program = lessonProgram();
+    char *const argv[] = {const_cast<char *>(program.constData()), nullptr};
+    for (auto _ : state) {
+        pid_t pid = -1;
+        const auto start = std::chrono::steady_clock::now();
+        const int error = ::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (error != 0) {
+            state.SkipWithError("posix_spawn failed");
+            break;
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+}
+
+BENCHMARK(fullRepaintOurs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullRepaintBlit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullRepaintBackground)->Unit(benchmark::kMicrosecond);
+BENCHMARK(clockTick)->Unit(benchmark::kMicrosecond);
+// A fixed count: most of each round is spent waiting for the child to end.
+BENCHMARK(launchClick)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(launchSpawn)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void waitForExposed(QWidget *window)
+{
+    window->show();
+    while (!window->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    app::Application application(argc, argv);
+    // A modal error box would stop the run; the launch benchmark reports it instead.
+    lessons::setErrorReporter([](const QString &message) { g_reportedError = message; });
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    ui::TForm1 form;
+    g_form = &form;
+    form.JvAnimTitle1->setEnabled(false);
+    waitForExposed(&form);
+    form.resize(form.size() + kClientSize - clientArea()->size());
+    QCoreApplication::processEvents();
+
+    BlitWidget blit(clientArea()->grab());
+    g_blit = &blit;
+    waitForExposed(&blit);
+
+    benchmark::AddCustomContext("qt", qVersion());
+    benchmark::AddCustomContext("qpa", QGuiApplication::platformName().toStdString());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
