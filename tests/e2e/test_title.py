@@ -1,5 +1,7 @@
 """The main window's title types the course title out and erases it again."""
 
+import os
+import select
 import subprocess
 import time
 
@@ -12,6 +14,8 @@ TICK_S = 0.050
 FASTEST_TICK_S = TICK_S * 0.95
 # Under load the animation only slows down, so the wait for a full turn is long.
 LIMIT_S = 30.0
+# The title changes every tick and shows one text for at most two ticks.
+STALL_S = 5.0
 
 
 class TitleTest(harness.DisplayTest):
@@ -25,13 +29,22 @@ class TitleTest(harness.DisplayTest):
         self.addCleanup(spy.stdout.close)
         self.addCleanup(spy.wait)
         self.addCleanup(spy.kill)
-        for line in spy.stdout:
-            value = harness._parse_hex_property(line.decode(), "_NET_WM_NAME")
-            yield time.monotonic(), (value or b"").decode("utf-8")
+        pending = b""
+        while True:
+            ready, _, _ = select.select([spy.stdout], [], [], STALL_S)
+            chunk = os.read(spy.stdout.fileno(), 65536) if ready else b""
+            if not chunk:
+                self.fail("the title did not change for %g s" % STALL_S)
+            now = time.monotonic()
+            *lines, pending = (pending + chunk).split(b"\n")
+            for line in lines:
+                value = harness._parse_hex_property(line.decode(), "_NET_WM_NAME")
+                yield now, (value or b"").decode("utf-8")
 
     def test_title_types_out_and_erases(self):
         launcher = self.start()
         samples = []
+        grew = False
         top = bottom = None
         for when, title in self.watch_title(launcher):
             self.assertTrue(TITLE.startswith(title), "not a prefix of the title: %r" % title)
@@ -46,10 +59,11 @@ class TitleTest(harness.DisplayTest):
                 ticks = 1 + int((when - before) / FASTEST_TICK_S)
                 self.assertLessEqual(abs(step), ticks + 1,
                                      "%r -> %r in %.3f s" % (previous, title, when - before))
-                if step < 0 and top is None and len(samples) > 1:
-                    top = previous
                 if step > 0 and top is not None:
                     bottom = previous
+                if step < 0 and grew and top is None:
+                    top = previous
+                grew = grew or step > 0
             samples.append((when, title))
             if bottom is not None:
                 break
