@@ -6,6 +6,7 @@
 #include "lessons/error_report.h"
 #include "resources/resource_paths.h"
 #include "ui/about_window/tform2.h"
+#include "ui/common/accessibility.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/tform1.h"
 
@@ -80,6 +81,7 @@ Application::Application(int &argc, char **argv)
     // The program ends through its own exit paths, never by a window closing.
     setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
+    ui::installAccessibility();
     lessons::setErrorReporter([this](const QString &message) { showErrorBox(message); });
     installTerminationSignals();
 }
