@@ -200,6 +200,8 @@ void TestAccessibility::aboutWindow()
     ui::TForm2 form;
     form.showAbout();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(accessible(&form)->role(), QAccessible::Window);
+    QCOMPARE(accessible(&form)->text(QAccessible::Name), QStringLiteral("О программе"));
 
     QAccessibleInterface *title = accessible(form.RzLabel1);
     QCOMPARE(title->role(), QAccessible::StaticText);

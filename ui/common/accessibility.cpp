@@ -1,6 +1,7 @@
 #include "ui/common/accessibility.h"
 
 #include "ui/about_window/raised_label.h"
+#include "ui/about_window/tform2.h"
 #include "ui/main_window/clock.h"
 #include "ui/main_window/page_control.h"
 
@@ -214,6 +215,9 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
         return new ClockAccessible(static_cast<Clock *>(object));
     if (isClass(className, RaisedLabel::staticMetaObject))
         return new RaisedLabelAccessible(static_cast<RaisedLabel *>(object));
+    // A plain QWidget would be told as a pane; the About window is a window of its own.
+    if (isClass(className, TForm2::staticMetaObject))
+        return new QAccessibleWidget(static_cast<TForm2 *>(object), QAccessible::Window);
     return nullptr;
 }
 
