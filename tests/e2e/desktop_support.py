@@ -214,3 +214,59 @@ class Weston:
         self.procs.append(proc)
         harness._running.add(proc)
         return proc
+
+
+def read_png(path):
+    """Width, height and rows of RGBA tuples of a non-interlaced 8-bit RGB(A) or palette PNG."""
+    import struct
+    import zlib
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG: %s" % path)
+    pos, chunks = 8, {}
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        chunks.setdefault(kind, []).append(data[pos + 8:pos + 8 + length])
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
+    channels = {2: 3, 3: 1, 6: 4}[colour]
+    if interlace or (colour != 3 and depth != 8):
+        raise ValueError("unsupported PNG layout in %s" % path)
+    raw = zlib.decompress(b"".join(chunks[b"IDAT"]))
+    stride = (width * channels * depth + 7) // 8
+    step = max(1, channels * depth // 8)
+    rows, previous, pos = [], bytes(stride), 0
+    for _ in range(height):
+        kind, line = raw[pos], bytearray(raw[pos + 1:pos + 1 + stride])
+        pos += 1 + stride
+        for i in range(stride):
+            a = line[i - step] if i >= step else 0
+            b = previous[i]
+            c = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        previous = bytes(line)
+        rows.append(previous)
+    if colour == 3:
+        palette = chunks[b"PLTE"][0]
+        alpha = chunks.get(b"tRNS", [b""])[0]
+        colours = [tuple(palette[i:i + 3]) + (alpha[i // 3] if i // 3 < len(alpha) else 255,)
+                   for i in range(0, len(palette), 3)]
+        per_byte = 8 // depth
+        mask = (1 << depth) - 1
+
+        def index(row, x):
+            shift = 8 - depth * (x % per_byte + 1)
+            return (row[x // per_byte] >> shift) & mask
+        return width, height, [[colours[index(row, x)] for x in range(width)] for row in rows]
+    return width, height, [[tuple(row[x * channels:(x + 1) * channels]) + ((255,) if channels == 3 else ())
+                            for x in range(width)] for row in rows]
