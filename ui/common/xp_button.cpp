@@ -97,6 +97,14 @@ QPolygon focusRectDots(const QRect &rect)
     return dots;
 }
 
+// One 1 x 1 rectangle per pixel: a point's pen straddles pixel edges, and at a
+// device pixel ratio of 2 it lands half a pixel up and left.
+void fillPixels(QPainter &painter, const QPolygon &pixels, const QColor &color)
+{
+    for (const QPoint &p : pixels)
+        painter.fillRect(QRect(p, QSize(1, 1)), color);
+}
+
 void fillGradient(QPainter &painter, const QRect &area, const QColor &top, const QColor &bottom)
 {
     if (area.isEmpty())
@@ -222,10 +230,8 @@ void XPButton::drawOutline(QPainter &painter) const
         if (!edge.isEmpty())
             painter.fillRect(edge, kOutlineColor);
     }
-    painter.setPen(kOutlineColor);
-    painter.drawPoints(outlineCorners(size()));
-    painter.setPen(kCornerSoftColor);
-    painter.drawPoints(softCornerPixels(size()));
+    fillPixels(painter, outlineCorners(size()), kOutlineColor);
+    fillPixels(painter, softCornerPixels(size()), kCornerSoftColor);
 }
 
 void XPButton::drawCaption(QPainter &painter) const
@@ -238,8 +244,7 @@ void XPButton::drawFocusRect(QPainter &painter) const
 {
     const QRect focusRect
         = rect().adjusted(kFocusRectOffset, kFocusRectOffset, -kFocusRectOffset, -kFocusRectOffset);
-    painter.setPen(kFocusDotColor);
-    painter.drawPoints(focusRectDots(focusRect));
+    fillPixels(painter, focusRectDots(focusRect), kFocusDotColor);
 }
 
 void XPButton::mousePressEvent(QMouseEvent *event)
