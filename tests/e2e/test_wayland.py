@@ -1,0 +1,117 @@
+"""The launcher under a headless Wayland compositor: it starts, a lesson starts
+from it, and SIGTERM ends it with exit code 0.
+
+Headless weston takes no input from outside, so the lesson is started the way
+a screen reader does it, through the accessible actions over AT-SPI.
+"""
+
+import os
+import re
+import shutil
+import signal
+import tempfile
+import unittest
+
+import harness
+from harness import PAGE1, Course
+import desktop_support
+
+LAUNCHER_ENV = {
+    "QT_QPA_PLATFORM": "wayland",
+    "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+    "NO_AT_BRIDGE": "0",
+    # The client's half of the protocol goes to the launcher's log: what it asked
+    # of the compositor and what the compositor decided.
+    "WAYLAND_DEBUG": "client",
+}
+
+
+def drawn_by_compositor(log):
+    """Whether the compositor has answered a frame callback of the first toplevel's surface."""
+    toplevel = re.search(r"get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\)", log)
+    if not toplevel:
+        return False
+    asked = re.compile(r"-> wl_surface@%s\.frame\(new id wl_callback@(\d+)\)" % toplevel.group(1))
+    answered = re.compile(r"\] wl_callback@(\d+)\.done\(")
+    pending = set()
+    for line in log[toplevel.end():].splitlines():
+        request = asked.search(line)
+        if request:
+            pending.add(request.group(1))
+            continue
+        done = answered.search(line)
+        if done and done.group(1) in pending:
+            return True
+    return False
+
+
+class WaylandTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.workdir = tempfile.mkdtemp(prefix="vl-wayland-")
+        cls.weston = desktop_support.Weston(cls.workdir)
+        try:
+            cls.weston.start()
+        except BaseException:
+            cls.weston.stop()
+            raise
+        cls.atspi = desktop_support.Atspi(cls.weston.env)
+        cls.at = cls.atspi.pyatspi
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.weston.stop()
+        if cls.keep or os.environ.get("VL_E2E_KEEP"):
+            print("\nlogs kept in", cls.workdir)
+        else:
+            shutil.rmtree(cls.workdir, ignore_errors=True)
+
+    keep = False
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix=self._testMethodName + "-", dir=self.workdir)
+
+    def tearDown(self):
+        result = self._outcome.result
+        if any(test is self for test, _ in result.failures + result.errors):
+            type(self).keep = True
+            print("\ncompositor log:\n" + self.weston.log())
+
+    def protocol(self, launcher):
+        with open(os.path.join(launcher.course.dir, b"launcher.log"), "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def test_starts_launches_a_lesson_and_ends_on_sigterm(self):
+        course = Course(self.root)
+        launcher = harness.Launcher(self, self.weston, course, LAUNCHER_ENV)
+        app = self.atspi.application(launcher.pid)
+        self.assertEqual(app.name, "videolectures")
+
+        # Headless weston has no seat, so no window is ever active; that the
+        # window is on screen shows in the compositor answering its frame callbacks.
+        harness.wait_for(lambda: drawn_by_compositor(self.protocol(launcher)),
+                         "the compositor to draw the main window", harness.START_TIMEOUT)
+        log = self.protocol(launcher)
+        self.assertRegex(log, r'xdg_toplevel@\d+\.set_app_id\("videolectures"\)')
+        self.assertRegex(log, r"xdg_toplevel@\d+\.set_maximized\(\)")
+        sizes = [(int(w), int(h)) for w, h in re.findall(r"xdg_toplevel@\d+\.configure\((\d+), (\d+),", log)]
+        self.assertTrue(any(w > 0 and h > 0 for w, h in sizes), "the compositor chose no size: %r" % sizes)
+
+        tab = self.atspi.find(app, self.at.ROLE_PAGE_TAB, "Уроки к лаб. работам")
+        self.atspi.do(tab, "Press")
+        lesson = self.atspi.find(tab, self.at.ROLE_PUSH_BUTTON, "Урок 4", showing=True)
+        self.atspi.do(lesson, "Press")
+        records = launcher.wait_records(1)
+        self.assertEqual(len(records), 1)
+        record = records[0]
+        self.assertEqual(record.argv0, course.path(PAGE1[4]))
+        self.assertEqual(int(record["ppid"]), launcher.pid)
+
+        os.kill(launcher.pid, signal.SIGTERM)
+        self.assertEqual(launcher.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    desktop_support.require("weston", "dbus-daemon", "/usr/libexec/at-spi-bus-launcher")
+    harness.main()
