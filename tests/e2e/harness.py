@@ -173,8 +173,9 @@ def _parse_ppm(data):
 class Display:
     """Xvfb with openbox on a free display number."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, size=(1920, 1080)):
         self.workdir = workdir
+        self.size = size
         self.xvfb = None
         self.wm = None
         self.bus = None
@@ -184,8 +185,9 @@ class Display:
         read_end, write_end = os.pipe()
         try:
             self.xvfb = self._spawn(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-                 "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 "%dx%dx24" % self.size, "-nolisten", "tcp", "-noreset"],
+                "xvfb.log", pass_fds=(write_end,))
             os.close(write_end)
             write_end = -1
             number = b""
@@ -360,7 +362,9 @@ class Display:
         """Asks the window manager to close the window, as its close button does."""
         self.run(["wmctrl", "-i", "-c", "0x%x" % window])
 
-    def screenshot(self, x=0, y=0, width=1920, height=1080):
+    def screenshot(self, x=0, y=0, width=None, height=None):
+        width = self.size[0] - x if width is None else width
+        height = self.size[1] - y if height is None else height
         data = self.run(["import", "-window", "root", "-crop",
                          "%dx%d+%d+%d" % (width, height, x, y), "+repage", "-depth", "8", "ppm:-"])
         w, h, pixels = _parse_ppm(data)
@@ -420,7 +424,9 @@ class Record(dict):
 class Launcher:
     """The launcher process, started from a course folder."""
 
-    def __init__(self, test, display, course, env=None):
+    def __init__(self, test, display, course, env=None, prefix=()):
+        """env adds to the display's environment; a value of None removes the
+        variable. prefix is a command that runs the launcher, as valgrind does."""
         self.display = display
         self.course = course
         self.log = os.path.join(course.dir, b"recorder.log")
@@ -432,10 +438,15 @@ class Launcher:
         # end of an X reply; strict string checks report that read as an overflow.
         full_env["ASAN_OPTIONS"] = ":".join(
             o for o in (full_env.get("ASAN_OPTIONS"), "strict_string_checks=0") if o)
-        full_env.update(env or {})
+        for name, value in (env or {}).items():
+            if value is None:
+                full_env.pop(name, None)
+            else:
+                full_env[name] = value
         self._stderr = open(os.path.join(course.dir, b"launcher.log"), "ab")
         self.proc = subprocess.Popen(
-            [course.executable], cwd=os.path.dirname(course.dir), env=full_env,
+            [os.fsencode(arg) for arg in prefix] + [course.executable],
+            cwd=os.path.dirname(course.dir), env=full_env,
             stdin=subprocess.DEVNULL, stdout=self._stderr, stderr=self._stderr,
             start_new_session=True)
         _running.add(self.proc)
@@ -483,7 +494,7 @@ class Launcher:
             print(self.output(), file=sys.stderr)
         return code
 
-    def wait_main_window(self):
+    def wait_main_window(self, timeout=START_TIMEOUT):
         """Waits until the main window is mapped, maximised and active."""
         def window():
             if self.proc.poll() is not None:
@@ -492,7 +503,7 @@ class Launcher:
             found = self.display.windows(pid=self.pid)
             return found[0] if len(found) == 1 else None
         try:
-            self.window = wait_for(window, "the main window", START_TIMEOUT)
+            self.window = wait_for(window, "the main window", timeout)
         except AssertionError:
             raise AssertionError("no main window: launcher in state %s, visible windows %r\n%s"
                                  % (process_state(self.pid), self.display.windows(pid=self.pid),
@@ -502,6 +513,14 @@ class Launcher:
                  "the main window to be maximised")
         self.display.wait_active(self.window)
         return self.window
+
+    def open_about(self):
+        """Opens the About window from the menu and waits until it is active."""
+        self.display.wait_active(self.window)
+        self.display.key("F10", "Right", "Return")
+        about = self.display.find_window("the About window", pid=self.pid, name=ABOUT_TITLE)
+        self.display.wait_active(about)
+        return about
 
     # Places on the main window's client area.
 
@@ -525,6 +544,12 @@ class Launcher:
             if not 0 < self._menu_bar_height < 80:
                 raise AssertionError("implausible menu bar height %d" % self._menu_bar_height)
         return self._menu_bar_height
+
+    def client_rect(self):
+        """The client area on the screen: x, y, width, height."""
+        x, y, width, height = self.display.geometry(self.window)
+        top = self.menu_bar_height()
+        return x, y + top, width, height - top
 
     def client_to_screen(self, cx, cy):
         x, y, _, _ = self.display.geometry(self.window)
@@ -578,11 +603,12 @@ class DisplayTest(unittest.TestCase):
     """One display for the test class, a fresh temporary folder for each test."""
 
     display = None
+    screen_size = (1920, 1080)
 
     @classmethod
     def setUpClass(cls):
         cls.workdir = tempfile.mkdtemp(prefix="vl-e2e-")
-        cls.display = Display(cls.workdir)
+        cls.display = Display(cls.workdir, cls.screen_size)
         try:
             cls.display.start()
         except BaseException:
@@ -610,10 +636,10 @@ class DisplayTest(unittest.TestCase):
             type(self).keep = True
             self.display.save_screenshot(os.path.join(self.root, "failure.png"))
 
-    def start(self, course=None, env=None):
+    def start(self, course=None, env=None, prefix=(), timeout=START_TIMEOUT):
         """Starts the launcher from a course folder and waits for its main window."""
-        launcher = Launcher(self, self.display, course or Course(self.root), env)
-        launcher.wait_main_window()
+        launcher = Launcher(self, self.display, course or Course(self.root), env, prefix)
+        launcher.wait_main_window(timeout)
         return launcher
 
     def assertStarted(self, record, course, lesson, launcher):
