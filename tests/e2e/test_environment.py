@@ -1,0 +1,170 @@
+"""The launcher works where home, runtime and cache folders cannot be written,
+with no locale settings or a locale whose clock does not use colons, and on a
+small screen: maximised, the clock running, a lesson launching, exit code 0."""
+
+import os
+import subprocess
+
+import harness
+from harness import PAGE2, PAGE_CONTROL, PAGE_COLOR
+
+FINNISH = "fi_FI.UTF-8"
+LOCALE_VARIABLES = ["LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_NUMERIC", "LC_TIME",
+                    "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER", "LC_NAME",
+                    "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"]
+
+# Bottom panel and clock, at the bottom-left of the client area.
+PANEL_HEIGHT = 33
+CLOCK_WIDTH = 241
+OUTLINE_COLOR = (145, 155, 156)
+PANEL_BORDER_COLOR = (215, 216, 184)
+
+
+def clock_ink(pixel):
+    # Blue digits on the grey face.
+    return pixel[2] - pixel[0] > 60
+
+
+def read_clock(launcher):
+    """The clock's separators as drawn, once it shows eight characters apart."""
+    x, y, _, height = launcher.client_rect()
+    top = y + height - PANEL_HEIGHT
+
+    def read():
+        shot = launcher.display.screenshot(x, top, CLOCK_WIDTH, PANEL_HEIGHT)
+        ink = [[clock_ink(shot.pixel(x + c, top + r)) for c in range(CLOCK_WIDTH)]
+               for r in range(PANEL_HEIGHT)]
+        runs = []
+        for c in range(CLOCK_WIDTH):
+            if any(row[c] for row in ink):
+                if runs and runs[-1][1] == c - 1:
+                    runs[-1][1] = c
+                else:
+                    runs.append([c, c])
+        if len(runs) != 8:
+            return None
+
+        def rows(run):
+            return [r for r in range(PANEL_HEIGHT) if any(ink[r][run[0]:run[1] + 1])]
+        digit = rows(runs[0])
+        separators = []
+        for run in (runs[2], runs[5]):
+            # A colon has a dot at mid-height; a full stop only sits on the baseline.
+            high = rows(run)[0] - digit[0] < (digit[-1] - digit[0]) / 2
+            separators.append(":" if high else ".")
+        return separators
+    return harness.wait_for(read, "the clock to show its time")
+
+
+class EnvironmentTest(harness.DisplayTest):
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # Qt takes the clock's format from its own locale data whatever glibc has;
+        # a compiled locale also gives glibc a decimal comma and Finnish formats.
+        cls.locales = os.path.join(cls.workdir, "locales")
+        os.mkdir(cls.locales)
+        subprocess.run(["localedef", "-i", "fi_FI", "-f", "UTF-8",
+                        os.path.join(cls.locales, FINNISH)],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True,
+                       timeout=harness.START_TIMEOUT)
+
+    def read_only_folder(self):
+        """A folder where the launcher can create nothing, and the command that
+        runs it so: root writes anywhere unless it gives up that capability."""
+        folder = os.path.join(self.root, "read-only")
+        os.mkdir(folder, 0o555)
+        os.chmod(folder, 0o555)
+        prefix = []
+        if os.geteuid() == 0:
+            prefix = ["setpriv", "--bounding-set", "-dac_override", "--"]
+        probe = subprocess.run(prefix + ["sh", "-c", '! mkdir "$1/probe" 2>/dev/null', "sh",
+                                         folder], stdin=subprocess.DEVNULL)
+        return folder, prefix, probe.returncode == 0
+
+    def test_hostile_environments(self):
+        read_only, prefix, unwritable = self.read_only_folder()
+        missing = os.path.join(read_only, "missing", "home")
+        no_locale = {name: None for name in LOCALE_VARIABLES}
+        finnish = dict(no_locale, LANG=FINNISH)
+        compiled_finnish = dict(finnish, LOCPATH=self.locales)
+        # The display's environment points the XDG folders into its writable home.
+        home_only = {"XDG_CONFIG_HOME": None, "XDG_CACHE_HOME": None}
+        rows = [
+            ("read-only home", dict(home_only, HOME=read_only), ":"),
+            ("home that does not exist", dict(home_only, HOME=missing), ":"),
+            ("no runtime folder", {"XDG_RUNTIME_DIR": None}, ":"),
+            ("runtime folder that cannot be made", {"XDG_RUNTIME_DIR": missing}, ":"),
+            ("read-only config and cache",
+             {"XDG_CONFIG_HOME": read_only, "XDG_CACHE_HOME": read_only}, ":"),
+            ("no locale variables", no_locale, ":"),
+            ("Finnish, not compiled for glibc", finnish, "."),
+            ("Finnish, compiled for glibc", compiled_finnish, "."),
+            ("all at once", dict(compiled_finnish, HOME=missing, XDG_RUNTIME_DIR=None,
+                                 XDG_CONFIG_HOME=read_only, XDG_CACHE_HOME=read_only), "."),
+        ]
+        for name, env, separator in rows:
+            with self.subTest(name):
+                if not unwritable and {read_only, missing} & set(env.values()):
+                    self.skipTest("cannot make a folder read-only for the launcher")
+                launcher = self.start(env=env, prefix=prefix if unwritable else [])
+                self.assertEqual(read_clock(launcher), [separator] * 2)
+
+                launcher.click_button(2, 1)
+                record = launcher.wait_records(1)[0]
+                self.assertStarted(record, launcher.course, PAGE2[1], launcher)
+
+                self.display.key("F10", "Right", "Right", "Return")
+                self.assertEqual(launcher.wait_exit(), 0)
+                launcher.cleanup()
+        self.assertEqual(os.listdir(read_only), [])
+
+
+class SmallScreenTest(harness.DisplayTest):
+    screen_size = (800, 600)
+
+    def test_everything_fits_on_800_by_600(self):
+        launcher = self.start()
+        x, y, width, height = self.display.geometry(launcher.window)
+        self.assertLessEqual(x + width, 800)
+        self.assertLessEqual(y + height, 600)
+
+        # The page control reaches row 504; the bottom panel must start below it,
+        # or scroll bars would have taken its place.
+        cx, cy, cwidth, cheight = launcher.client_rect()
+        self.assertEqual(cwidth, width)
+        page_left, page_top, page_width, page_height = PAGE_CONTROL
+        frame_left = page_left + harness.TAB_STRIP_WIDTH
+        frame_right = page_left + page_width - 1
+        frame_bottom = page_top + page_height - 1
+        panel_top = cheight - PANEL_HEIGHT
+        self.assertGreater(panel_top, frame_bottom)
+
+        shot = self.display.screenshot()
+
+        def at(px, py):
+            return shot.pixel(cx + px, cy + py)
+        for px in range(frame_left, frame_right + 1):
+            self.assertEqual(at(px, frame_bottom), OUTLINE_COLOR, "frame bottom at x %d" % px)
+            self.assertNotEqual(at(px, frame_bottom + 1), OUTLINE_COLOR)
+        for py in range(page_top + 1, frame_bottom):
+            self.assertEqual(at(frame_right, py), OUTLINE_COLOR, "frame right at y %d" % py)
+        self.assertEqual(at(frame_right - 1, frame_bottom - 1), PAGE_COLOR)
+
+        # The panel's outline shows right of the clock, along the top and bottom
+        # rows and down the right end.
+        for px in range(CLOCK_WIDTH + 10, cwidth - 10, 50):
+            self.assertEqual(at(px, panel_top), PANEL_BORDER_COLOR, "panel top at x %d" % px)
+            self.assertEqual(at(px, cheight - 1), PANEL_BORDER_COLOR)
+        self.assertEqual(at(cwidth - 1, panel_top + PANEL_HEIGHT // 2), PANEL_BORDER_COLOR)
+        self.assertEqual(read_clock(launcher), [":", ":"])
+
+        launcher.click_button(2, 3)
+        self.assertStarted(launcher.wait_records(1)[0], launcher.course, PAGE2[3], launcher)
+        self.display.close_request(launcher.window)
+        self.assertEqual(launcher.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    harness.main()
