@@ -100,6 +100,9 @@ class DesktopEntryTest(harness.DisplayTest):
         log = os.path.join(self.root, "recorder.log")
         open(log, "wb").close()
         env = dict(self.display.env, VL_RECORDER_LOG=log, QT_QPA_PLATFORM="xcb")
+        # As for every launcher started here: libxkbcommon-x11 reads a key name up
+        # to the end of an X reply, which strict string checks take for an overflow.
+        env["ASAN_OPTIONS"] = ":".join(o for o in (env.get("ASAN_OPTIONS"), "strict_string_checks=0") if o)
         # Output into a file, not a pipe: the launcher inherits it and keeps it open.
         output = os.path.join(self.root, "gio.log")
         pid_file = os.path.join(self.root, "pid")

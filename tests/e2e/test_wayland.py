@@ -84,7 +84,12 @@ class WaylandTest(unittest.TestCase):
 
     def test_starts_launches_a_lesson_and_ends_on_sigterm(self):
         course = Course(self.root)
-        launcher = harness.Launcher(self, self.weston, course, LAUNCHER_ENV)
+        # In a sanitizer build, no leak check at exit: Qt's Wayland plugin loads
+        # Mesa's software GL driver and unloads it before the check, which then
+        # finds the driver's leftovers under no module name that a suppression
+        # could give. Our own code's leaks are checked by the X11 runs.
+        asan = ":".join(o for o in (os.environ.get("ASAN_OPTIONS"), "detect_leaks=0") if o)
+        launcher = harness.Launcher(self, self.weston, course, dict(LAUNCHER_ENV, ASAN_OPTIONS=asan))
         app = self.atspi.application(launcher.pid)
         self.assertEqual(app.name, "videolectures")
 
