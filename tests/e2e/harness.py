@@ -632,7 +632,9 @@ class DisplayTest(unittest.TestCase):
     def tearDown(self):
         # Runs before the cleanups end the launcher: the screen still shows the fault.
         result = self._outcome.result
-        if any(test is self for test, _ in result.failures + result.errors):
+        # A failed subtest is recorded under its own object, which names its test.
+        if any(getattr(test, "test_case", test) is self
+               for test, _ in result.failures + result.errors):
             type(self).keep = True
             self.display.save_screenshot(os.path.join(self.root, "failure.png"))
 

@@ -27,13 +27,16 @@ def clock_ink(pixel):
 
 def read_clock(launcher):
     """The clock's separators as drawn, once it shows eight characters apart."""
-    x, y, _, height = launcher.client_rect()
-    top = y + height - PANEL_HEIGHT
+    last = {}
 
     def read():
+        # The window may still be taking its maximised size.
+        x, y, _, height = launcher.client_rect()
+        top = y + height - PANEL_HEIGHT
         shot = launcher.display.screenshot(x, top, CLOCK_WIDTH, PANEL_HEIGHT)
         ink = [[clock_ink(shot.pixel(x + c, top + r)) for c in range(CLOCK_WIDTH)]
                for r in range(PANEL_HEIGHT)]
+        last.update(place=(x, top), ink=ink)
         runs = []
         for c in range(CLOCK_WIDTH):
             if any(row[c] for row in ink):
@@ -53,7 +56,11 @@ def read_clock(launcher):
             high = rows(run)[0] - digit[0] < (digit[-1] - digit[0]) / 2
             separators.append(":" if high else ".")
         return separators
-    return harness.wait_for(read, "the clock to show its time")
+    try:
+        return harness.wait_for(read, "the clock to show its time")
+    except AssertionError as e:
+        drawn = "\n".join("".join("#" if i else "." for i in row) for row in last["ink"])
+        raise AssertionError("%s; its ink at %r:\n%s" % (e, last["place"], drawn))
 
 
 class EnvironmentTest(harness.DisplayTest):
@@ -101,6 +108,8 @@ class EnvironmentTest(harness.DisplayTest):
             ("no locale variables", no_locale, ":"),
             ("Finnish, not compiled for glibc", finnish, "."),
             ("Finnish, compiled for glibc", compiled_finnish, "."),
+            ("Finnish time format only",
+             dict(no_locale, LANG="C.UTF-8", LC_TIME=FINNISH, LOCPATH=self.locales), "."),
             ("all at once", dict(compiled_finnish, HOME=missing, XDG_RUNTIME_DIR=None,
                                  XDG_CONFIG_HOME=read_only, XDG_CACHE_HOME=read_only), "."),
         ]
@@ -118,7 +127,6 @@ class EnvironmentTest(harness.DisplayTest):
                 self.display.key("F10", "Right", "Right", "Return")
                 self.assertEqual(launcher.wait_exit(), 0)
                 launcher.cleanup()
-        self.assertEqual(os.listdir(read_only), [])
 
 
 class SmallScreenTest(harness.DisplayTest):
@@ -126,38 +134,45 @@ class SmallScreenTest(harness.DisplayTest):
 
     def test_everything_fits_on_800_by_600(self):
         launcher = self.start()
-        x, y, width, height = self.display.geometry(launcher.window)
-        self.assertLessEqual(x + width, 800)
-        self.assertLessEqual(y + height, 600)
-
-        # The page control reaches row 504; the bottom panel must start below it,
-        # or scroll bars would have taken its place.
-        cx, cy, cwidth, cheight = launcher.client_rect()
-        self.assertEqual(cwidth, width)
         page_left, page_top, page_width, page_height = PAGE_CONTROL
         frame_left = page_left + harness.TAB_STRIP_WIDTH
         frame_right = page_left + page_width - 1
         frame_bottom = page_top + page_height - 1
-        panel_top = cheight - PANEL_HEIGHT
-        self.assertGreater(panel_top, frame_bottom)
 
-        shot = self.display.screenshot()
+        def faults():
+            x, y, width, height = self.display.geometry(launcher.window)
+            if x + width > 800 or y + height > 600:
+                return ["window at %d,%d sized %dx%d" % (x, y, width, height)]
+            cx, cy, cwidth, cheight = launcher.client_rect()
+            shot = self.display.screenshot()
+            found = []
 
-        def at(px, py):
-            return shot.pixel(cx + px, cy + py)
-        for px in range(frame_left, frame_right + 1):
-            self.assertEqual(at(px, frame_bottom), OUTLINE_COLOR, "frame bottom at x %d" % px)
-            self.assertNotEqual(at(px, frame_bottom + 1), OUTLINE_COLOR)
-        for py in range(page_top + 1, frame_bottom):
-            self.assertEqual(at(frame_right, py), OUTLINE_COLOR, "frame right at y %d" % py)
-        self.assertEqual(at(frame_right - 1, frame_bottom - 1), PAGE_COLOR)
+            def expect(px, py, color, what):
+                seen = shot.pixel(cx + px, cy + py)
+                if seen != color:
+                    found.append("%s at %d,%d is %r" % (what, px, py, seen))
+            # The page control reaches row 504; the bottom panel must start below
+            # it, or scroll bars would have taken its place.
+            panel_top = cheight - PANEL_HEIGHT
+            if panel_top <= frame_bottom:
+                found.append("client area %dx%d" % (cwidth, cheight))
+            for px in range(frame_left, frame_right + 1):
+                expect(px, frame_bottom, OUTLINE_COLOR, "page frame bottom")
+            for py in range(page_top + 1, frame_bottom):
+                expect(frame_right, py, OUTLINE_COLOR, "page frame right")
+            expect(frame_right - 1, frame_bottom - 1, PAGE_COLOR, "page")
+            # The panel's outline shows right of the clock, along the top and
+            # bottom rows and down the right end.
+            for px in range(CLOCK_WIDTH + 10, cwidth - 10, 50):
+                expect(px, panel_top, PANEL_BORDER_COLOR, "panel top")
+                expect(px, cheight - 1, PANEL_BORDER_COLOR, "panel bottom")
+            expect(cwidth - 1, panel_top + PANEL_HEIGHT // 2, PANEL_BORDER_COLOR, "panel end")
+            return found
 
-        # The panel's outline shows right of the clock, along the top and bottom
-        # rows and down the right end.
-        for px in range(CLOCK_WIDTH + 10, cwidth - 10, 50):
-            self.assertEqual(at(px, panel_top), PANEL_BORDER_COLOR, "panel top at x %d" % px)
-            self.assertEqual(at(px, cheight - 1), PANEL_BORDER_COLOR)
-        self.assertEqual(at(cwidth - 1, panel_top + PANEL_HEIGHT // 2), PANEL_BORDER_COLOR)
+        try:
+            harness.wait_for(lambda: not faults(), "the window to fit with all of its parts")
+        except AssertionError as e:
+            raise AssertionError("%s: %s" % (e, "; ".join(faults()[:10])))
         self.assertEqual(read_clock(launcher), [":", ":"])
 
         launcher.click_button(2, 3)

@@ -73,7 +73,8 @@ STATES = [
 
 def end_by(display, launcher, sig):
     """Sends the signal and waits for the end, watching for windows that appear
-    meanwhile. Returns the exit code, the seconds until the end and those windows."""
+    or show again meanwhile. Returns the exit code, the seconds until the end and
+    those windows."""
     shown = set(display.windows(pid=launcher.pid))
     ended = threading.Event()
     end_time = []
@@ -91,7 +92,9 @@ def end_by(display, launcher, sig):
         if time.monotonic() - sent > harness.TIMEOUT:
             raise AssertionError("the launcher did not end within %g s of %s:\n%s"
                                  % (harness.TIMEOUT, sig.name, launcher.output()))
-        appeared |= set(display.windows(pid=launcher.pid)) - shown
+        now = set(display.windows(pid=launcher.pid))
+        appeared |= now - shown
+        shown = now
     return launcher.proc.returncode, end_time[0] - sent, appeared
 
 
