@@ -70,10 +70,26 @@ extern "C" void onTerminationSignal(int)
     errno = savedErrno;
 }
 
+// Catches the ending signals before the toolkit starts, so that one arriving at
+// any moment of start-up still ends the program through its exit sequence: the
+// byte waits in the socket until the loop runs. Returns its argument.
+int &catchTerminationSignals(int &argc)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+        return argc;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int sig : kTerminationSignals)
+        ::sigaction(sig, &action, nullptr);
+    return argc;
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(catchTerminationSignals(argc), argv)
 {
     setApplicationName(applicationTitle(QString::fromLocal8Bit(lessons::ownExecutablePath())));
     setDesktopFileName(applicationName());
@@ -100,7 +116,7 @@ Application::~Application()
 
 void Application::installTerminationSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+    if (g_signalPipe[0] < 0)
         return;
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, [] {
@@ -109,12 +125,6 @@ void Application::installTerminationSignals()
         }
         ui::terminateApplication();
     });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int sig : kTerminationSignals)
-        ::sigaction(sig, &action, nullptr);
 }
 
 void Application::createWindows()
