@@ -1,12 +1,12 @@
 // Decoding the two photographs: our decoder against libjpeg-turbo used bare,
 // both from the same bytes into 32-bit pixels, the size checked every time.
 
+#include "bench/paired.h"
 #include "resources/resource_paths.h"
 #include "ui/common/jpeg_decoder.h"
 
 #include <QFile>
 
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -31,57 +31,58 @@ QByteArray readResource(QStringView path)
     return file.readAll();
 }
 
-void decodeOurs(benchmark::State &state, const Photo &photo)
+bool decodeOurs(const QByteArray &data, QSize expected)
 {
-    const QByteArray data = readResource(photo.resource);
-    for (auto _ : state) {
-        const QImage image = ui::decodeJpeg(data);
-        if (image.size() != photo.size) {
-            state.SkipWithError("wrong size");
-            break;
-        }
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    const QImage image = ui::decodeJpeg(data);
+    benchmark::DoNotOptimize(image.constBits());
+    return image.size() == expected;
 }
 
 // The least a program can do with libjpeg-turbo: read all rows straight into a
 // freshly allocated 32-bit buffer, as many rows per call as it will take.
-void decodeRaw(benchmark::State &state, const Photo &photo)
+bool decodeRaw(const QByteArray &data, QSize expected)
 {
-    const QByteArray data = readResource(photo.resource);
-    for (auto _ : state) {
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
-            static_cast<unsigned long>(data.size()));
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_EXT_BGRX;
-        jpeg_start_decompress(&cinfo);
-        const JDIMENSION width = cinfo.output_width;
-        const JDIMENSION height = cinfo.output_height;
-        const std::size_t stride = std::size_t(width) * 4;
-        std::unique_ptr<unsigned char[]> pixels(new unsigned char[stride * height]);
-        std::vector<JSAMPROW> rows(height);
-        for (JDIMENSION y = 0; y < height; ++y)
-            rows[y] = pixels.get() + y * stride;
-        while (cinfo.output_scanline < height)
-            jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline, height - cinfo.output_scanline);
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        if (QSize(int(width), int(height)) != photo.size) {
-            state.SkipWithError("wrong size");
-            break;
-        }
-        benchmark::DoNotOptimize(pixels.get());
-    }
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
+        static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&cinfo);
+    const JDIMENSION width = cinfo.output_width;
+    const JDIMENSION height = cinfo.output_height;
+    const std::size_t stride = std::size_t(width) * 4;
+    std::unique_ptr<unsigned char[]> pixels(new unsigned char[stride * height]);
+    std::vector<JSAMPROW> rows(height);
+    for (JDIMENSION y = 0; y < height; ++y)
+        rows[y] = pixels.get() + y * stride;
+    while (cinfo.output_scanline < height)
+        jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline, height - cinfo.output_scanline);
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    benchmark::DoNotOptimize(pixels.get());
+    return QSize(int(width), int(height)) == expected;
 }
 
-BENCHMARK_CAPTURE(decodeOurs, background, kBackground)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decodeRaw, background, kBackground)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decodeOurs, about, kAbout)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decodeRaw, about, kAbout)->Unit(benchmark::kMillisecond);
+void decode(benchmark::State &state, const Photo &photo)
+{
+    const QByteArray data = readResource(photo.resource);
+    auto timed = [&](bool (*decoder)(const QByteArray &, QSize)) {
+        return [&state, &data, &photo, decoder] {
+            bool ok = false;
+            const double s = Paired::seconds([&] { ok = decoder(data, photo.size); });
+            if (!ok)
+                state.SkipWithError("wrong size");
+            return s;
+        };
+    };
+    Paired::run(state, timed(decodeOurs), timed(decodeRaw));
+}
+
+BENCHMARK_CAPTURE(decode, background, kBackground)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, about, kAbout)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // system is not.
 
 #include "app/application.h"
+#include "bench/paired.h"
 #include "lessons/error_report.h"
 #include "lessons/file_run.h"
 #include "lessons/launcher.h"
@@ -17,8 +18,6 @@
 #include <QPainter>
 #include <QWindow>
 
-#include <benchmark/benchmark.h>
-#include <chrono>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,10 +67,11 @@ qint64 pixelCount(const QRegion &region)
     return n;
 }
 
-// Delivers the pending update, which paints and flushes what was marked dirty.
+// Runs what a tick left for the loop: the posted update, which paints and
+// flushes what was marked dirty, and whatever else was posted on the way.
 void flushUpdates()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
 }
 
 // The floor of a full repaint: one pixmap of the client's size copied into the window.
@@ -105,42 +105,45 @@ ui::ClientArea *clientArea()
 // keeps the pixels of opaque children and repaints only the widget itself.
 // render() paints the whole tree into an image in the window's pixel format,
 // the same way for ours and for the floor, without the window system.
-void fullRepaint(benchmark::State &state, QWidget *widget,
-    QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren)
+constexpr QWidget::RenderFlags kWithChildren = QWidget::DrawWindowBackground | QWidget::DrawChildren;
+
+// One render of the widget, timed; the painted widgets and pixels go into counters once.
+auto renderJob(benchmark::State &state, QImage &target, QWidget *widget, QWidget::RenderFlags flags,
+    const std::string &name)
 {
-    QImage target(kClientSize, QImage::Format_RGB32);
     widget->render(&target, {}, {}, flags); // the first paint decodes and stretches the photograph
     {
         PaintRecorder recorder(widget);
         widget->render(&target, {}, {}, flags);
-        state.counters["widgets"] = recorder.events;
-        state.counters["px"] = double(pixelCount(recorder.painted));
+        state.counters[name + "_widgets"] = recorder.events;
+        state.counters[name + "_px"] = double(pixelCount(recorder.painted));
     }
-    for (auto _ : state) {
-        widget->render(&target, {}, {}, flags);
-        benchmark::DoNotOptimize(target.constBits());
-    }
+    return [&target, widget, flags] {
+        return Paired::seconds([&] {
+            widget->render(&target, {}, {}, flags);
+            benchmark::DoNotOptimize(target.constBits());
+        });
+    };
 }
 
-void fullRepaintOurs(benchmark::State &state)
+void fullRepaint(benchmark::State &state)
 {
     QWidget *client = clientArea();
     if (client->size() != kClientSize) {
         state.SkipWithError("the client area is not 1920 x 1080");
         return;
     }
-    fullRepaint(state, client);
+    QImage target(kClientSize, QImage::Format_RGB32);
+    Paired::run(state, renderJob(state, target, client, kWithChildren, "ours"),
+        renderJob(state, target, g_blit, kWithChildren, "floor"));
 }
 
 // The client area alone, without the controls on it: the window colour and the photograph.
-void fullRepaintBackground(benchmark::State &state)
+void backgroundRepaint(benchmark::State &state)
 {
-    fullRepaint(state, clientArea(), QWidget::DrawWindowBackground);
-}
-
-void fullRepaintBlit(benchmark::State &state)
-{
-    fullRepaint(state, g_blit);
+    QImage target(kClientSize, QImage::Format_RGB32);
+    Paired::run(state, renderJob(state, target, clientArea(), QWidget::DrawWindowBackground, "ours"),
+        renderJob(state, target, g_blit, kWithChildren, "floor"));
 }
 
 // Sets the clock to `from`, then ticks to `to` and returns what that repainted
@@ -212,56 +215,48 @@ QByteArray lessonProgram()
     return g_form->baseFolders().courseWork + kLessonProgram;
 }
 
-// From the button's click to the return of the call it makes; the child is
-// reaped outside the timed part, as the program's own loop would.
-void launchClick(benchmark::State &state)
+// From the button's click to the return of the call it makes, against a bare
+// posix_spawn of the same program. Each child is reaped outside the timed
+// part: ours through the program's own loop, the floor by waitpid.
+void launch(benchmark::State &state)
 {
     auto *button = g_form->findChild<ui::XPButton *>(kLessonButton);
-    if (!button || ::access(lessonProgram().constData(), X_OK) != 0) {
+    const QByteArray program = lessonProgram();
+    if (!button || ::access(program.constData(), X_OK) != 0) {
         state.SkipWithError("no lesson program beside the benchmark");
         return;
     }
     auto &reaper = lessons::ChildReaper::instance();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        button->click();
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (g_form->FileRun1->lastResult() <= 0 || !g_reportedError.isEmpty()) {
+    auto click = [&] {
+        const double s = Paired::seconds([&] { button->click(); });
+        if (g_form->FileRun1->lastResult() <= 0 || !g_reportedError.isEmpty())
             state.SkipWithError(qPrintable(g_reportedError));
-            break;
-        }
         while (reaper.watchedCount() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-void launchSpawn(benchmark::State &state)
-{
-    const QByteArray program = lessonProgram();
+        return s;
+    };
     char *const argv[] = {const_cast<char *>(program.constData()), nullptr};
-    for (auto _ : state) {
+    auto spawn = [&] {
         pid_t pid = -1;
-        const auto start = std::chrono::steady_clock::now();
-        const int error = ::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        int error = 0;
+        const double s = Paired::seconds(
+            [&] { error = ::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ); });
         if (error != 0) {
             state.SkipWithError("posix_spawn failed");
-            break;
+            return s;
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
-    }
+        return s;
+    };
+    Paired::run(state, click, spawn);
 }
 
-BENCHMARK(fullRepaintOurs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(fullRepaintBlit)->Unit(benchmark::kMicrosecond);
-BENCHMARK(fullRepaintBackground)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fullRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(backgroundRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(clockTick)->Unit(benchmark::kMicrosecond);
-// A fixed count: most of each round is spent waiting for the child to end.
-BENCHMARK(launchClick)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(launchSpawn)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+// A fixed count: most of each round is spent waiting for the children to end.
+BENCHMARK(launch)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 void waitForExposed(QWidget *window)
 {

@@ -4,7 +4,8 @@ Usage: summarise.py RESULTS_DIR
 The folder holds startup.tsv (one round per line: the start-up seconds, then
 the peak RSS in kB, of ours, the minimal window and the content floor),
 idle.tsv (one pair per line: ours, the timer floor),
-decode.json and window.json (Google Benchmark output, repetitions interleaved).
+decode.json and window.json (Google Benchmark output; in each repetition of a
+paired benchmark, the medians of ours and of the floor timed in the same loop).
 Every comparison is made pair by pair; the table gives the median of the
 pairwise figures with their minimum and maximum.
 """
@@ -23,19 +24,15 @@ def pairs_from_tsv(path):
     return rows
 
 
-def repetitions(report, name, field="real_time"):
-    """Per-repetition values of one benchmark, by repetition index."""
-    values = {}
-    for run in report["benchmarks"]:
-        if run.get("run_type") == "iteration" and run["run_name"] == name:
-            values[run.get("repetition_index", 0)] = run[field]
-    return values
+def runs(report, name):
+    """The per-repetition results of the benchmark called name (arguments aside)."""
+    return [r for r in report["benchmarks"]
+            if r.get("run_type") == "iteration" and r["run_name"].split("/min_time:")[0].split("/iterations:")[0] == name]
 
 
-def paired(report, ours, floor):
-    a = repetitions(report, ours)
-    b = repetitions(report, floor)
-    return [(a[i], b[i]) for i in sorted(a) if i in b]
+def paired(report, name):
+    """(ours, floor) medians in µs, one pair per repetition."""
+    return [(r["ours_us"], r["floor_us"]) for r in runs(report, name)]
 
 
 def spread(values, fmt):
@@ -97,16 +94,15 @@ def main():
     decode = json.loads((results / "decode.json").read_text())
     for photo in ("background", "about"):
         lines.append(ratio_row("decode %s.jpg vs bare libjpeg-turbo" % photo,
-                               paired(decode, "decodeOurs/" + photo, "decodeRaw/" + photo),
-                               "ms", "%.2f", 1.05))
+                               paired(decode, "decode/" + photo), "ms", "%.2f", 1.05, 1e-3))
 
     window = json.loads((results / "window.json").read_text())
     lines.append(ratio_row("full repaint of the 1920 × 1080 client area vs one blit",
-                           paired(window, "fullRepaintOurs", "fullRepaintBlit"), "µs", "%.0f", 1.5))
+                           paired(window, "fullRepaint"), "µs", "%.0f", 1.5))
     lines.append(ratio_row("… of which the background alone (no controls) vs one blit",
-                           paired(window, "fullRepaintBackground", "fullRepaintBlit"), "µs", "%.0f", None))
+                           paired(window, "backgroundRepaint"), "µs", "%.0f", None))
 
-    tick = [r for r in window["benchmarks"] if r["run_name"] == "clockTick" and r["run_type"] == "iteration"]
+    tick = runs(window, "clockTick")
     only = all(r["only_changed_cells"] == 1 for r in tick)
     t = tick[0]
     painted = " / ".join("%d" % t["painted_%d" % k] for k in (1, 2, 3))
@@ -118,8 +114,7 @@ def main():
                      "only the changed cells", only))
 
     lines.append(ratio_row("launch, click to return, vs bare posix_spawn",
-                           paired(window, "launchClick/iterations:300/manual_time",
-                                  "launchSpawn/iterations:300/manual_time"), "µs", "%.0f", 1.2))
+                           paired(window, "launch"), "µs", "%.0f", 1.2))
     print("\n".join(lines))
 
 
