@@ -106,6 +106,9 @@ ui::ClientArea *clientArea()
 // render() paints the whole tree into an image in the window's pixel format,
 // the same way for ours and for the floor, without the window system.
 constexpr QWidget::RenderFlags kWithChildren = QWidget::DrawWindowBackground | QWidget::DrawChildren;
+// Renders in a row, so that each job finds its own pixels in the caches as it
+// would running alone; one at a time, each ran in the wake of the other.
+constexpr int kRenderTurn = 8;
 
 // One render of the widget, timed; the painted widgets and pixels go into counters once.
 auto renderJob(benchmark::State &state, QImage &target, QWidget *widget, QWidget::RenderFlags flags,
@@ -135,7 +138,7 @@ void fullRepaint(benchmark::State &state)
     }
     QImage target(kClientSize, QImage::Format_RGB32);
     Paired::run(state, renderJob(state, target, client, kWithChildren, "ours"),
-        renderJob(state, target, g_blit, kWithChildren, "floor"));
+        renderJob(state, target, g_blit, kWithChildren, "floor"), kRenderTurn);
 }
 
 // The client area alone, without the controls on it: the window colour and the photograph.
@@ -143,7 +146,7 @@ void backgroundRepaint(benchmark::State &state)
 {
     QImage target(kClientSize, QImage::Format_RGB32);
     Paired::run(state, renderJob(state, target, clientArea(), QWidget::DrawWindowBackground, "ours"),
-        renderJob(state, target, g_blit, kWithChildren, "floor"));
+        renderJob(state, target, g_blit, kWithChildren, "floor"), kRenderTurn);
 }
 
 // Sets the clock to `from`, then ticks to `to` and returns what that repainted

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-// Times ours and the floor in the same loop, one after the other, in swapped
-// order every other iteration, and reports the median of each as a counter
-// (microseconds): both see the same machine at the same moment, and a run
-// that was preempted moves a median far less than a mean.
+// Times ours and the floor in the same loop, in turns of `turn` runs each, in
+// swapped order every other iteration, and reports the median run of each as
+// a counter (microseconds): both see the same machine at the same moment, and
+// a run that was preempted moves a median far less than a mean. Turns of
+// several runs keep each job's data warm in the caches, as it would be if it
+// ran alone, instead of each job running in the other's wake.
 //
 // Each job does one run and returns the seconds to count, so that it can
 // leave work outside the timed part; it calls state.SkipWithError on failure.
@@ -28,18 +30,22 @@ public:
     }
 
     template <typename Ours, typename Floor>
-    static void run(benchmark::State &state, Ours &&ours, Floor &&floor)
+    static void run(benchmark::State &state, Ours &&ours, Floor &&floor, int turn = 1)
     {
         std::vector<double> a;
         std::vector<double> b;
+        auto runs = [&](auto &job, std::vector<double> &into) {
+            for (int i = 0; i < turn && !state.error_occurred(); ++i)
+                into.push_back(job());
+        };
         bool swapped = false;
         for (auto _ : state) {
             if (swapped) {
-                b.push_back(floor());
-                a.push_back(ours());
+                runs(floor, b);
+                runs(ours, a);
             } else {
-                a.push_back(ours());
-                b.push_back(floor());
+                runs(ours, a);
+                runs(floor, b);
             }
             swapped = !swapped;
             if (state.error_occurred())
