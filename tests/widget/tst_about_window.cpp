@@ -173,7 +173,7 @@ void TestAboutWindow::photoIsStretchedWithoutSmoothing()
     try {
         photo = ui::decodeJpeg(file.readAll());
     } catch (const ui::JpegError &e) {
-        QSKIP(e.what());
+        QFAIL(e.what());
     }
     QCOMPARE(photo.size(), QSize(1058, 883));
 
