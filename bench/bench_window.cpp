@@ -289,7 +289,8 @@ int main(int argc, char *argv[])
     form.resize(form.size() + kClientSize - clientArea()->size());
     QCoreApplication::processEvents();
 
-    BlitWidget blit(clientArea()->grab());
+    // In the window's own opaque format, whatever the grab comes back as.
+    BlitWidget blit(QPixmap::fromImage(clientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32)));
     g_blit = &blit;
     waitForExposed(&blit);
 
