@@ -2,6 +2,7 @@
 
 #include "app/abort.h"
 #include "app/app_rules.h"
+#include "app/first_frame_exit.h"
 #include "lessons/base_folders.h"
 #include "lessons/error_report.h"
 #include "resources/resource_paths.h"
@@ -24,39 +25,6 @@ namespace app {
 namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
-
-// Set to 1 only by the start-up benchmark: the program then ends as soon as its
-// first frame is on screen, so that a whole start can be timed from outside.
-constexpr char kQuitAfterFirstFrameVariable[] = "VIDEOLECTURES_BENCH_QUIT_AFTER_FIRST_FRAME";
-
-// Ends the loop once the window is exposed and its client area has been painted.
-// The exit is queued, so it runs after the rest of that frame is painted and flushed.
-class FirstFrameExit : public QObject {
-public:
-    FirstFrameExit(QWindow *window, QWidget *client)
-        : QObject(window), m_window(window), m_client(client)
-    {
-        window->installEventFilter(this);
-        client->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
-            m_exposed = true;
-        } else if (watched == m_client && event->type() == QEvent::Paint && m_exposed && !m_done) {
-            m_done = true;
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWindow *m_window;
-    QWidget *m_client;
-    bool m_exposed = false;
-    bool m_done = false;
-};
 
 // Written by the signal handler, read by the GUI thread: the only safe way to
 // get from a signal to the event loop.
@@ -149,10 +117,8 @@ int Application::run()
 {
     createWindows();
     m_form1->showMaximized();
-    if (qgetenv(kQuitAfterFirstFrameVariable) == "1") {
-        if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea")))
-            new FirstFrameExit(m_form1->windowHandle(), client);
-    }
+    if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea")))
+        FirstFrameExit::installIfAsked(m_form1.get(), client);
     exec();
     destroyWindows();
     return 0;

@@ -4,7 +4,7 @@
 // shows what the content itself costs at start-up and in memory.
 // VIDEOLECTURES_BENCH_QUIT_AFTER_FIRST_FRAME=1 ends it after its first frame.
 
-#include "bench/first_frame_exit.h"
+#include "app/first_frame_exit.h"
 #include "resources/resource_paths.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // launcher: a new caption every 50 ms and a clock-sized area redrawn every 450 ms.
 // VIDEOLECTURES_BENCH_QUIT_AFTER_FIRST_FRAME=1 ends it after its first frame.
 
-#include "bench/first_frame_exit.h"
+#include "app/first_frame_exit.h"
 
 #include <QApplication>
 #include <QPaintEvent>
