@@ -193,14 +193,7 @@ class Weston:
 
     def stop(self):
         for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-            harness._running.discard(proc)
+            harness.end_process(proc)
 
     def _alive(self):
         if self.procs[0].poll() is not None:

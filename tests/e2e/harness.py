@@ -130,6 +130,18 @@ def process_state(pid):
     return stat[stat.rindex(b")") + 2:].split()[0].decode()
 
 
+def end_process(proc):
+    """Asks a helper process to end, kills it if it does not, and forgets it."""
+    if proc is not None and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    _running.discard(proc)
+
+
 def kill_quietly(pid, sig=signal.SIGKILL):
     try:
         os.kill(pid, sig)
@@ -257,15 +269,7 @@ class Display:
 
     def stop(self):
         for proc in (self.wm, self.bus, self.xvfb):
-            if proc is None or proc.poll() is not None:
-                continue
-            proc.terminate()
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-            _running.discard(proc)
+            end_process(proc)
         if self.bus is not None:
             self.bus.stdout.close()
 
