@@ -149,6 +149,33 @@ void backgroundRepaint(benchmark::State &state)
         renderJob(state, target, g_blit, kWithChildren, "floor"), kRenderTurn);
 }
 
+// Where a full repaint goes: each visible widget painted alone (its children
+// left out), the median microseconds under its object name.
+void repaintByWidget(benchmark::State &state)
+{
+    QList<QWidget *> widgets {clientArea()};
+    for (QWidget *w : clientArea()->findChildren<QWidget *>()) {
+        if (w->isVisible())
+            widgets.append(w);
+    }
+    QImage target(kClientSize, QImage::Format_RGB32);
+    std::vector<std::vector<double>> runs(widgets.size());
+    for (auto _ : state) {
+        for (qsizetype i = 0; i < widgets.size(); ++i) {
+            runs[i].push_back(Paired::seconds([&] {
+                widgets[i]->render(&target, {}, {}, QWidget::DrawWindowBackground);
+                benchmark::DoNotOptimize(target.constBits());
+            }));
+        }
+    }
+    for (qsizetype i = 0; i < widgets.size(); ++i) {
+        const QString name = widgets[i]->objectName().isEmpty()
+            ? QString::fromLatin1(widgets[i]->metaObject()->className())
+            : widgets[i]->objectName();
+        state.counters[name.toStdString() + "_us"] = Paired::median(runs[i]) * 1e6;
+    }
+}
+
 // Sets the clock to `from`, then ticks to `to` and returns what that repainted
 // and what it should have: the cells whose character changed.
 struct TickArea {
@@ -257,6 +284,7 @@ void launch(benchmark::State &state)
 
 BENCHMARK(fullRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(backgroundRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(repaintByWidget)->Unit(benchmark::kMicrosecond);
 BENCHMARK(clockTick)->Unit(benchmark::kMicrosecond);
 // A fixed count: most of each round is spent waiting for the children to end.
 BENCHMARK(launch)->Iterations(200)->Unit(benchmark::kMicrosecond);

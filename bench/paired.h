@@ -21,8 +21,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Seconds that f() takes.
-    template <typename F>
-    static double seconds(F &&f)
+    template <typename F> static double seconds(F &&f)
     {
         const auto start = Clock::now();
         f();
@@ -55,7 +54,6 @@ public:
         state.counters["floor_us"] = median(b) * 1e6;
     }
 
-private:
     static double median(std::vector<double> &v)
     {
         if (v.empty())

@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,7 @@ private slots:
     void localeChange();
     void paletteChange();
     void face();
+    void cellsShowTheTime();
     void ticksByTimer();
 
 private:
@@ -234,7 +236,17 @@ void TestClock::paletteChange()
     palette.setColor(QPalette::Button, QColor(10, 20, 30));
     shown.clock.setPalette(palette);
     QTRY_COMPARE(shown.recorder.painted, QRegion(shown.clock.rect()));
-    QCOMPARE(shown.clock.grab().toImage().pixel(120, 3), qRgb(10, 20, 30));
+    const QImage image = shown.clock.grab().toImage();
+    QCOMPARE(image.pixel(120, 3), qRgb(10, 20, 30));
+    // Behind the digits too: no cell may keep the old face.
+    for (int i = 0; i < ui::Clock::kCells; ++i) {
+        const QRect cell = shown.clock.cellRect(i);
+        QCOMPARE(image.pixel(cell.topLeft()), qRgb(10, 20, 30));
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                QVERIFY2(image.pixel(x, y) != qRgb(212, 208, 200), qPrintable(u"cell %1"_s.arg(i)));
+        }
+    }
 }
 
 void TestClock::face()
@@ -303,6 +315,36 @@ void TestClock::face()
         for (int x = 2; x < 239; ++x) {
             if (!block.contains(x, y))
                 QVERIFY2(image.pixel(x, y) == face, qPrintable(u"at %1,%2"_s.arg(x).arg(y)));
+        }
+    }
+}
+
+// Each cell as the text would be drawn straight onto the face, through ticks
+// that bring characters back: a cell must never show another one's character.
+void TestClock::cellsShowTheTime()
+{
+    ui::Clock clock;
+    clock.setPalette(testPalette());
+    clock.resize(241, 33);
+    QTime now;
+    clock.setTimeSource([&now] { return now; });
+    for (const QTime time : {QTime(9, 5, 7), QTime(10, 0, 0), QTime(23, 59, 58), QTime(9, 5, 7)}) {
+        now = time;
+        clock.tick();
+        const QImage image = clock.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected(image.size(), QImage::Format_RGB32);
+        expected.fill(QColor(212, 208, 200));
+        {
+            QPainter painter(&expected);
+            painter.setFont(ui::Clock::faceFont());
+            painter.setPen(QColor(kDigitColor));
+            for (int i = 0; i < ui::Clock::kCells; ++i)
+                painter.drawText(clock.cellRect(i), Qt::AlignCenter, clock.text().mid(i, 1));
+        }
+        for (int i = 0; i < ui::Clock::kCells; ++i) {
+            const QRect cell = clock.cellRect(i);
+            QVERIFY2(image.copy(cell) == expected.copy(cell),
+                qPrintable(u"%1, cell %2"_s.arg(clock.text()).arg(i)));
         }
     }
 }

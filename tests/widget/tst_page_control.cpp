@@ -100,6 +100,7 @@ private slots:
     void selectedTabRunsIntoPage();
     void unselectedTabGradientAndOutline();
     void focusRectAroundSelectedCaption();
+    void lookFollowsPaletteAndSize();
     void hotTabShowsBarUntilPointerLeaves_data();
     void hotTabShowsBarUntilPointerLeaves();
 
@@ -239,6 +240,36 @@ void TestPageControl::unselectedTabGradientAndOutline()
     QCOMPARE(image.pixelColor(7, tab.top() + 20), kBtnFaceColor); // strip beside it
     QCOMPARE(image.pixelColor(0, tab.bottom()), kBtnFaceColor); // cut corner
     QCOMPARE(image.pixelColor(14, 5), kBtnFaceColor); // above the tabs
+}
+
+// The look is drawn once and reused until something it shows changes.
+void TestPageControl::lookFollowsPaletteAndSize()
+{
+    Fixture f(kCaptions);
+    f.control->setActivePageIndex(1);
+    QVERIFY(f.show());
+    const QImage before = f.grab();
+    const int row = f.plainRow(0);
+
+    const QPalette original = f.control->palette();
+    QPalette palette = original;
+    palette.setColor(QPalette::Button, QColor(90, 100, 110));
+    f.control->setPalette(palette);
+    QCOMPARE(f.grab().pixelColor(14, 5), QColor(90, 100, 110)); // the strip above the tabs
+    QVERIFY(near(f.grab().pixelColor(27, row), QColor(90, 100, 110)));
+    f.control->setPalette(original);
+    QCOMPARE(f.grab(), before);
+
+    // Shorter: the tabs keep to the lower end, the page fills what is left.
+    f.control->resize(kControlRect.width() - 20, kControlRect.height() - 100);
+    const QImage shorter = f.grab();
+    QCOMPARE(shorter.size(), kControlRect.size() - QSize(20, 100));
+    const QRect tab = f.control->tabRect(0);
+    QCOMPARE(tab.bottom(), shorter.height() - 1);
+    QCOMPARE(shorter.pixelColor(14, tab.bottom()), kOutlineColor);
+    QCOMPARE(shorter.pixelColor(shorter.width() - 1, 5), kOutlineColor); // the frame's new right side
+    f.control->resize(kControlRect.size());
+    QCOMPARE(f.grab(), before);
 }
 
 void TestPageControl::focusRectAroundSelectedCaption()

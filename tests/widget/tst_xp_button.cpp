@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 using ui::XPButton;
 
 namespace {
@@ -63,6 +65,7 @@ private slots:
     void pressedFaceShowsEveryBand();
     void focusLookOutlastsWindowDeactivation();
     void stateChangesRepaint();
+    void lookFollowsEveryChange();
     void longCaptionIsElided();
     void captionStaysInsideMargins();
     void mouseClickNeedsReleaseOnButton();
@@ -315,6 +318,59 @@ void TestXPButton::stateChangesRepaint()
     QVERIFY(repaintsAfter([&] { QTest::keyPress(&b, Qt::Key_Space); }));
     QVERIFY(repaintsAfter([&] { QTest::keyRelease(&b, Qt::Key_Space); }));
     QVERIFY(repaintsAfter([&] { f.other->setFocus(Qt::TabFocusReason); }));
+}
+
+// The look is drawn once and reused: every change must show, and undoing it
+// must give back exactly the look before.
+void TestXPButton::lookFollowsEveryChange()
+{
+    Fixture f;
+    QVERIFY(setUp(f, QStringLiteral("Урок 1")));
+    XPButton &b = *f.button;
+    auto look = [&] { return b.grab().toImage(); };
+    const QImage normal = look();
+    const QPoint inside = b.rect().center();
+    const int midY = kButtonSize.height() / 2;
+
+    QTest::mouseMove(&b, inside);
+    QVERIFY(b.isHot());
+    QVERIFY(look() != normal);
+    const QRect band(1, 1, kButtonSize.width() - 2, kButtonSize.height() - 2);
+    QCOMPARE(pixel(look(), 1, midY), gradientColorAt(band, QColor(255, 243, 206), QColor(231, 150, 0), midY));
+    QTest::mouseMove(&f.top, QPoint(5, 100));
+    QCOMPARE(look(), normal);
+
+    b.setFocus(Qt::TabFocusReason);
+    QVERIFY(look() != normal);
+    f.other->setFocus(Qt::TabFocusReason);
+    QCOMPARE(look(), normal);
+
+    struct Change {
+        const char *what;
+        std::function<void()> make;
+        std::function<void()> undo;
+    };
+    const QFont font = b.font();
+    const Change changes[] = {
+        {"caption", [&] { b.setText(QStringLiteral("Урок 2")); },
+            [&] { b.setText(QStringLiteral("Урок 1")); }},
+        {"font colour", [&] { b.setFontColor(Qt::red); }, [&] { b.setFontColor(QColor(0, 0, 128)); }},
+        {"background", [&] { b.setBackgroundColor(Qt::green); }, [&] { b.setBackgroundColor(kPage); }},
+        {"font", [&] { b.setFont(ui::designFont(u"MS Sans Serif", 20, true)); }, [&] { b.setFont(font); }},
+    };
+    for (const Change &change : changes) {
+        change.make();
+        QVERIFY2(look() != normal, change.what);
+        change.undo();
+        QVERIFY2(look() == normal, change.what);
+    }
+
+    b.resize(kButtonSize + QSize(40, 10));
+    const QImage wider = look();
+    QCOMPARE(wider.size(), kButtonSize + QSize(40, 10));
+    QCOMPARE(pixel(wider, wider.width() - 1, midY + 5), QColor(0, 60, 115)); // outline on the new edge
+    b.resize(kButtonSize);
+    QCOMPARE(look(), normal);
 }
 
 void TestXPButton::longCaptionIsElided()

@@ -195,8 +195,13 @@ QString XPButton::elidedCaption(const QString &caption, const QFontMetrics &metr
 
 void XPButton::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
     const State current = state();
+    m_look.paint(*this, Look {current, text(), m_fontColor, m_backgroundColor},
+        [&](QPainter &painter) { drawLook(painter, current); });
+}
+
+void XPButton::drawLook(QPainter &painter, State current) const
+{
     painter.fillRect(rect(), m_backgroundColor);
     drawFace(painter, current);
     drawOutline(painter);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/paint_cache.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QRect>
@@ -19,6 +21,8 @@ public:
         bool hot = false; // the pointer is over the button
         bool held = false; // the left mouse button or Space went down on it and is still down
         bool focused = false; // it is its window's focus widget
+
+        bool operator==(const State &) const = default;
     };
 
     // One horizontal band of a vertical gradient.
@@ -75,6 +79,17 @@ private:
     void setHeld(bool held);
     void focusSibling(bool forward);
 
+    // Everything the look depends on besides size and font.
+    struct Look {
+        State state;
+        QString caption;
+        QColor fontColor;
+        QColor backgroundColor;
+
+        bool operator==(const Look &) const = default;
+    };
+
+    void drawLook(QPainter &painter, State state) const;
     void drawFace(QPainter &painter, State state) const;
     void drawOutline(QPainter &painter) const;
     void drawCaption(QPainter &painter) const;
@@ -84,6 +99,7 @@ private:
     QColor m_backgroundColor = Qt::white;
     bool m_hot = false;
     bool m_held = false;
+    PaintCache<Look> m_look;
 };
 
 } // namespace ui

@@ -28,10 +28,16 @@ void ClientArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QColor windowColor = sysColor(SysColor::BtnFace, palette());
-    if (m_background)
-        m_background->paint(painter, rect(), event->rect(), windowColor);
-    else
-        painter.fillRect(event->rect(), windowColor);
+    // One rectangle at a time: the controls on top cut the exposed region into
+    // a few rectangles, and a copy clipped to a region of several takes the
+    // toolkit's slow path, half as fast again as the same copy clipped to one.
+    for (const QRect &exposed : event->region()) {
+        painter.setClipRect(exposed);
+        if (m_background)
+            m_background->paint(painter, rect(), exposed, windowColor);
+        else
+            painter.fillRect(exposed, windowColor);
+    }
 }
 
 void ClientArea::resizeEvent(QResizeEvent *event)

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace ui {
 
@@ -165,15 +166,63 @@ void Clock::drawBevels(QPainter &painter) const
     drawBevel(painter, rect().adjusted(kBevelWidth, kBevelWidth, -kBevelWidth, -kBevelWidth), dark, light);
 }
 
-void Clock::drawCells(QPainter &painter, const QRect &dirty) const
+void Clock::drawCells(QPainter &painter, const QRect &dirty)
 {
+    // Laying text out costs many times a copy, and the face shows only the
+    // digits and a separator: each character is drawn once and copied after.
+    const QColor face = sysColor(SysColor::BtnFace, palette());
+    const qreal ratio = devicePixelRatioF();
+    if (face != m_cellsFace || ratio != m_cellsRatio) {
+        m_cells.clear();
+        m_cellsFace = face;
+        m_cellsRatio = ratio;
+    }
     painter.setFont(m_font);
     painter.setPen(kDigitColor);
     for (int i = 0; i < kCells && i < m_text.size(); ++i) {
         const QRect cell = cellRect(i);
-        if (cell.intersects(dirty))
-            painter.drawText(cell, Qt::AlignCenter, QString(m_text.at(i)));
+        if (!cell.intersects(dirty))
+            continue;
+        const QChar c = m_text.at(i);
+        auto found = m_cells.constFind(c);
+        if (found == m_cells.cend())
+            found = m_cells.insert(c, renderCell(c, face, ratio));
+        if (found->isNull())
+            painter.drawText(cell, Qt::AlignCenter, QString(c));
+        else
+            painter.drawPixmap(cell.topLeft(), *found);
     }
+}
+
+// The cell as drawText leaves it on the face, or null when the character's ink
+// reaches past its cell: a copy of the cell alone would cut that off.
+QPixmap Clock::renderCell(QChar c, const QColor &face, qreal ratio) const
+{
+    const QPoint margin(m_digit.width(), m_digit.height());
+    const QRect cell(margin, m_digit);
+    const QSize logical = m_digit + 2 * m_digit;
+    QImage image(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(face);
+    {
+        QPainter painter(&image);
+        painter.setFont(m_font);
+        painter.setPen(kDigitColor);
+        painter.drawText(cell, Qt::AlignCenter, QString(c));
+    }
+    const QRect inDevice(qRound(cell.x() * ratio), qRound(cell.y() * ratio), qRound(cell.width() * ratio),
+        qRound(cell.height() * ratio));
+    const QRgb background = face.rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] != background && !inDevice.contains(x, y))
+                return {};
+        }
+    }
+    QPixmap pixmap = QPixmap::fromImage(image.copy(inDevice));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
 } // namespace ui

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
+#include <QPixmap>
 #include <QString>
 #include <QTime>
 #include <QTimer>
@@ -44,7 +46,8 @@ protected:
 private:
     QChar localeSeparator() const;
     void drawBevels(QPainter &painter) const;
-    void drawCells(QPainter &painter, const QRect &dirty) const;
+    void drawCells(QPainter &painter, const QRect &dirty);
+    QPixmap renderCell(QChar c, const QColor &face, qreal ratio) const;
 
     QFont m_font;
     QSize m_digit;
@@ -53,6 +56,10 @@ private:
     QTime m_time;
     QString m_text; // as drawn, or about to be
     QTimer m_timer;
+    // Each character as drawn in its cell, for the face colour and pixel ratio below.
+    QHash<QChar, QPixmap> m_cells;
+    QColor m_cellsFace;
+    qreal m_cellsRatio = 0;
 };
 
 } // namespace ui

@@ -100,17 +100,13 @@ TabSheet::TabSheet(const QString &caption, QWidget *parent)
 {
 }
 
-void TabSheet::paintEvent(QPaintEvent *)
-{
-    QPainter(this).fillRect(rect(), kPageColor);
-}
-
 PageControl::PageControl(QWidget *parent)
     : QWidget(parent)
 {
     // Tab only: a press on a tab other than the shown one must leave the focus where it is.
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 int PageControl::tabLengthFor(int captionWidth)
@@ -356,17 +352,22 @@ void PageControl::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void PageControl::paintEvent(QPaintEvent *event)
+void PageControl::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
+    const Look look {m_active, m_hot, hasFocus(), count(), palette().cacheKey(), depth()};
+    m_look.paint(*this, look, [this](QPainter &painter) { drawLook(painter); });
+}
+
+void PageControl::drawLook(QPainter &painter) const
+{
     drawStrip(painter);
     drawPageArea(painter);
     // Lower tabs lie over the ends of the tabs above them; the selected one lies over all.
     for (int i = count() - 1; i >= 0; --i) {
-        if (i != m_active && event->region().intersects(tabRect(i)))
+        if (i != m_active)
             drawTab(painter, i);
     }
-    if (m_active >= 0 && event->region().intersects(tabRect(m_active))) {
+    if (m_active >= 0) {
         drawTab(painter, m_active);
         if (hasFocus())
             drawFocusRect(painter, captionRect(m_active));

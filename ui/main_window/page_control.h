@@ -1,21 +1,21 @@
 #pragma once
 
+#include "ui/common/paint_cache.h"
+
 #include <QList>
 #include <QRegion>
 #include <QWidget>
 
 namespace ui {
 
-// One page of the page control; fills the page area and paints itself in its colour.
+// One page of the page control; fills the page area, whose colour the control
+// paints underneath.
 class TabSheet : public QWidget {
     Q_OBJECT
 
 public:
     explicit TabSheet(const QString &caption, QWidget *parent = nullptr);
     QString caption() const { return m_caption; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_caption;
@@ -79,6 +79,19 @@ private:
         QRect caption;
     };
 
+    // Everything the look depends on besides size and font.
+    struct Look {
+        int active = -1;
+        int hot = -1;
+        bool focused = false;
+        qsizetype pages = 0;
+        qint64 palette = 0;
+        int depth = 0;
+
+        bool operator==(const Look &) const = default;
+    };
+
+    void drawLook(QPainter &painter) const;
     const QList<TabShape> &tabShapes() const;
     void dropTabShapes();
     int pageForKey(const QKeyEvent &event) const;
@@ -94,6 +107,7 @@ private:
     int m_hot = -1;
     mutable QList<TabShape> m_shapes; // depends on height, font and captions
     mutable bool m_shapesValid = false;
+    PaintCache<Look> m_look;
 };
 
 } // namespace ui

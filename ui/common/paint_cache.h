@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+#include <QtMath>
+
+namespace ui {
+
+// A widget's whole look, painted once into a pixmap and copied on every paint
+// until its key, size, pixel ratio or font changes. Widgets that repaint
+// unchanged on every expose or resize of the window copy instead of drawing:
+// gradient bands, rotated text and outlines cost many times a copy.
+// Key: what else the look depends on; needs ==.
+template <typename Key> class PaintCache {
+public:
+    // Paints the widget from the cache, calling paintLook(QPainter &) first
+    // when the cached look is out of date. Call from the widget's paintEvent.
+    template <typename PaintLook> void paint(QWidget &widget, const Key &key, PaintLook &&paintLook)
+    {
+        if (widget.width() <= 0 || widget.height() <= 0)
+            return;
+        const qreal ratio = widget.devicePixelRatioF();
+        if (m_pixmap.isNull() || !(key == m_key) || widget.size() != m_size || ratio != m_ratio
+            || widget.font() != m_font) {
+            m_pixmap = QPixmap(qCeil(widget.width() * ratio), qCeil(widget.height() * ratio));
+            m_pixmap.setDevicePixelRatio(ratio);
+            QPainter painter(&m_pixmap);
+            painter.setFont(widget.font());
+            paintLook(painter);
+            m_key = key;
+            m_size = widget.size();
+            m_ratio = ratio;
+            m_font = widget.font();
+        }
+        QPainter(&widget).drawPixmap(0, 0, m_pixmap);
+    }
+
+private:
+    QPixmap m_pixmap;
+    Key m_key {};
+    QSize m_size;
+    qreal m_ratio = 0;
+    QFont m_font;
+};
+
+} // namespace ui
