@@ -115,6 +115,14 @@ def main():
 
     lines.append(ratio_row("launch, click to return, vs bare posix_spawn",
                            paired(window, "launch"), "µs", "%.0f", 1.2))
+
+    # Where a full repaint goes: each widget painted alone, median over the repetitions.
+    by_widget = runs(window, "repaintByWidget")
+    if by_widget:
+        names = [k[:-3] for k in by_widget[0] if k.endswith("_us")]
+        parts = ["%s %.0f" % (n, statistics.median(r[n + "_us"] for r in by_widget)) for n in names]
+        lines.append("")
+        lines.append("Full repaint by widget, each painted alone (µs): " + ", ".join(parts))
     print("\n".join(lines))
 
 
