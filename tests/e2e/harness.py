@@ -130,6 +130,29 @@ def process_state(pid):
     return stat[stat.rindex(b")") + 2:].split()[0].decode()
 
 
+def describe_threads(pid):
+    """Each thread's name, state, kernel wait channel and current system call:
+    enough to tell a busy launcher from one stuck waiting, after the fact."""
+    lines = []
+    try:
+        tids = sorted(os.listdir("/proc/%d/task" % pid), key=int)
+    except FileNotFoundError:
+        return "process %d is gone" % pid
+
+    def read(tid, name):
+        try:
+            with open("/proc/%d/task/%s/%s" % (pid, tid, name)) as f:
+                return f.read().strip()
+        except OSError:
+            return "?"
+    for tid in tids:
+        stat = read(tid, "stat")
+        state = stat[stat.rfind(")") + 2:].split()[0] if ")" in stat else "?"
+        lines.append("  %s %s %s wchan=%s syscall=%s" % (
+            tid, read(tid, "comm"), state, read(tid, "wchan"), read(tid, "syscall").split(" ")[0]))
+    return "threads of %d:\n%s" % (pid, "\n".join(lines))
+
+
 def end_process(proc):
     """Asks a helper process to end, kills it if it does not, and forgets it."""
     if proc is not None and proc.poll() is None:

@@ -2,6 +2,7 @@
 with no locale settings or a locale whose clock does not use colons, and on a
 small screen: maximised, the clock running, a lesson launching, exit code 0."""
 
+import collections
 import os
 import subprocess
 
@@ -60,7 +61,14 @@ def read_clock(launcher):
         return harness.wait_for(read, "the clock to show its time")
     except AssertionError as e:
         drawn = "\n".join("".join("#" if i else "." for i in row) for row in last["ink"])
-        raise AssertionError("%s; its ink at %r:\n%s" % (e, last["place"], drawn))
+        # What the screen shows there instead, and what the launcher is doing.
+        x, top = last["place"]
+        shot = launcher.display.screenshot(x, top, CLOCK_WIDTH, PANEL_HEIGHT)
+        colours = collections.Counter(shot.pixel(x + c, top + r)
+                                      for r in range(PANEL_HEIGHT) for c in range(CLOCK_WIDTH))
+        raise AssertionError("%s; its ink at %r:\n%s\nwindow %r, commonest colours there %r\n%s" % (
+            e, last["place"], drawn, launcher.display.geometry(launcher.window),
+            colours.most_common(4), harness.describe_threads(launcher.pid)))
 
 
 class EnvironmentTest(harness.DisplayTest):
