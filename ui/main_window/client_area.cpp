@@ -29,8 +29,8 @@ void ClientArea::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QColor windowColor = sysColor(SysColor::BtnFace, palette());
     // One rectangle at a time: the controls on top cut the exposed region into
-    // a few rectangles, and a copy clipped to a region of several takes the
-    // toolkit's slow path, half as fast again as the same copy clipped to one.
+    // a few rectangles, and the toolkit copies through a clip of several on a
+    // slower path, taking about 1.5 times as long as through a clip of one.
     for (const QRect &exposed : event->region()) {
         painter.setClipRect(exposed);
         if (m_background)
