@@ -128,10 +128,9 @@ void TestJpegDecoder::decodesPhotographs()
     }
     QVERIFY2(colours.size() > 16, "a photograph decoded to a flat picture");
 
-    // Qt's own reader, where installed, runs the same library with the same
-    // settings: the pictures must agree exactly.
-    if (!QImageReader::supportedImageFormats().contains("jpeg"))
-        QSKIP("no JPEG image plugin to compare with");
+    // Qt's own reader runs the same library with the same settings: the
+    // pictures must agree exactly. Its plugin comes with Qt's GUI library.
+    QVERIFY2(QImageReader::supportedImageFormats().contains("jpeg"), "Qt's JPEG image plugin is missing");
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer, "jpeg");

@@ -11,12 +11,41 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace lessons;
 
 namespace {
+
+// While it lives, this thread meets folder permissions as any user does, root
+// included: the capabilities that override them leave its effective set (they
+// stay permitted, so they come back). Capabilities belong to the thread, and
+// a spawned child inherits the calling thread's.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    bool dropped() const { return m_dropped; }
+
+private:
+    __user_cap_header_struct m_header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_dropped = false;
+};
 
 // One line of the recorder's log, split into its key=value fields.
 using Record = QHash<QByteArray, QByteArray>;
@@ -205,12 +234,12 @@ void TestLauncher::failures()
 
 void TestLauncher::folderWithoutSearchPermission()
 {
-    if (::geteuid() == 0)
-        QSKIP("root searches every folder regardless of its permissions");
     const QByteArray folder = m_dir.path().toLocal8Bit() + "/locked";
     QVERIFY(mkdirs(folder + "/7"));
     QVERIFY(copyExecutable(VL_RECORDER, folder + "/7/radio.exe"));
     QVERIFY(::chmod(folder.constData(), 0600) == 0);
+    const WithoutPermissionOverride asAnyUser;
+    QVERIFY(asAnyUser.dropped());
     try {
         startDetached(folder + "/7/radio.exe");
         ::chmod(folder.constData(), 0755);
@@ -235,7 +264,7 @@ void TestLauncher::failureIsReportedAndNextLaunchWorks()
     FileRun run;
     run.setFileName(folder + "/missing.exe");
     QVERIFY(!run.execute());
-    QCOMPARE(reported, QStringList{QString::fromLocal8Bit(std::strerror(ENOENT))});
+    QCOMPARE(reported, QStringList {QString::fromLocal8Bit(std::strerror(ENOENT))});
 
     {
         // A program still open for writing cannot be started.
@@ -284,7 +313,7 @@ void TestLauncher::childThatRunsOnIsReapedWhenItEnds()
     QVERIFY(::kill(pid, 0) == 0);
     QVERIFY(reaped.isEmpty());
 
-    QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList{QVariant::fromValue(pid)}), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList {QVariant::fromValue(pid)}), 10000);
     // Collected: neither running nor a zombie.
     QVERIFY(::kill(pid, 0) != 0);
     QCOMPARE(errno, ESRCH);
