@@ -2,8 +2,6 @@
 
 #include "ui/common/system_colors.h"
 
-#include <QEvent>
-#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -81,28 +79,11 @@ Toolbar::Toolbar(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void Toolbar::paintEvent(QPaintEvent *event)
+void Toolbar::paintEvent(QPaintEvent *)
 {
-    const qreal ratio = devicePixelRatioF();
-    if (m_strip.isNull() || m_strip.devicePixelRatio() != ratio)
-        m_strip = QPixmap::fromImage(renderToolbar(size(), ratio, toolbarColors(palette())));
-
-    const QRect area = event->rect();
-    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
-    QPainter(this).drawPixmap(QRectF(area), m_strip, source);
-}
-
-void Toolbar::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_strip = {};
-}
-
-void Toolbar::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        m_strip = {};
+    m_look.paint(*this, palette().cacheKey(), [this](QPainter &painter) {
+        painter.drawImage(0, 0, renderToolbar(size(), devicePixelRatioF(), toolbarColors(palette())));
+    });
 }
 
 } // namespace ui

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/common/paint_cache.h"
+
 #include <QColor>
-#include <QPixmap>
 #include <QWidget>
 
 namespace ui {
@@ -15,11 +16,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    QPixmap m_strip; // the whole strip at the current size and pixel ratio
+    PaintCache<qint64> m_look; // keyed by the palette
 };
 
 // The colours the strip is drawn from.
