@@ -120,10 +120,11 @@ def wait_for(predicate, what, timeout=TIMEOUT):
         time.sleep(POLL)
 
 
-def process_state(pid):
-    """The state letter of /proc/PID/stat, or None when the process is gone."""
+def process_state(pid, tid=None):
+    """The state letter of the process (or one of its threads), or None when it is gone."""
+    path = "/proc/%d/stat" % pid if tid is None else "/proc/%d/task/%s/stat" % (pid, tid)
     try:
-        with open("/proc/%d/stat" % pid, "rb") as f:
+        with open(path, "rb") as f:
             stat = f.read()
     except (FileNotFoundError, ProcessLookupError):
         return None
@@ -146,10 +147,9 @@ def describe_threads(pid):
         except OSError:
             return "?"
     for tid in tids:
-        stat = read(tid, "stat")
-        state = stat[stat.rfind(")") + 2:].split()[0] if ")" in stat else "?"
         lines.append("  %s %s %s wchan=%s syscall=%s" % (
-            tid, read(tid, "comm"), state, read(tid, "wchan"), read(tid, "syscall").split(" ")[0]))
+            tid, read(tid, "comm"), process_state(pid, tid) or "?", read(tid, "wchan"),
+            read(tid, "syscall").split(" ")[0]))
     return "threads of %d:\n%s" % (pid, "\n".join(lines))
 
 
