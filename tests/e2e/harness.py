@@ -626,15 +626,50 @@ class Launcher:
         return [(x + a, x + b) for a, b in items]
 
 
-class DisplayTest(unittest.TestCase):
+class KeptFolderTest(unittest.TestCase):
+    """A temporary folder for the test class, kept when a test fails (or with
+    VL_E2E_KEEP set), and a fresh folder inside it for each test."""
+
+    keep = False
+    kept = "logs"  # what the folder holds, for the line that names it
+
+    @classmethod
+    def make_workdir(cls, prefix):
+        cls.workdir = tempfile.mkdtemp(prefix=prefix)
+
+    @classmethod
+    def drop_workdir(cls):
+        if cls.keep or os.environ.get("VL_E2E_KEEP"):
+            print("\n%s kept in %s" % (cls.kept, cls.workdir), file=sys.stderr)
+        else:
+            shutil.rmtree(cls.workdir, ignore_errors=True)
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix=self._testMethodName + "-", dir=self.workdir)
+
+    def tearDown(self):
+        # Runs before the cleanups end the launcher: what it shows is still there.
+        result = self._outcome.result
+        # A failed subtest is recorded under its own object, which names its test.
+        if any(getattr(test, "test_case", test) is self
+               for test, _ in result.failures + result.errors):
+            type(self).keep = True
+            self.record_failure()
+
+    def record_failure(self):
+        """Keeps what shows the fault; called while the failed test's launcher still runs."""
+
+
+class DisplayTest(KeptFolderTest):
     """One display for the test class, a fresh temporary folder for each test."""
 
     display = None
     screen_size = (1920, 1080)
+    kept = "screenshots and logs"
 
     @classmethod
     def setUpClass(cls):
-        cls.workdir = tempfile.mkdtemp(prefix="vl-e2e-")
+        cls.make_workdir("vl-e2e-")
         cls.display = Display(cls.workdir, cls.screen_size)
         try:
             cls.display.start()
@@ -646,24 +681,10 @@ class DisplayTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.display.stop()
-        if cls.keep or os.environ.get("VL_E2E_KEEP"):
-            print("\nscreenshots and logs kept in", cls.workdir, file=sys.stderr)
-        else:
-            shutil.rmtree(cls.workdir, ignore_errors=True)
+        cls.drop_workdir()
 
-    keep = False
-
-    def setUp(self):
-        self.root = tempfile.mkdtemp(prefix=self._testMethodName + "-", dir=self.workdir)
-
-    def tearDown(self):
-        # Runs before the cleanups end the launcher: the screen still shows the fault.
-        result = self._outcome.result
-        # A failed subtest is recorded under its own object, which names its test.
-        if any(getattr(test, "test_case", test) is self
-               for test, _ in result.failures + result.errors):
-            type(self).keep = True
-            self.display.save_screenshot(os.path.join(self.root, "failure.png"))
+    def record_failure(self):
+        self.display.save_screenshot(os.path.join(self.root, "failure.png"))
 
     def start(self, course=None, env=None, prefix=(), timeout=START_TIMEOUT):
         """Starts the launcher from a course folder and waits for its main window."""

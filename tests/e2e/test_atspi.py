@@ -27,14 +27,13 @@ class AtspiTest(harness.DisplayTest):
         self.app = self.atspi.application(launcher.pid)
         return launcher, self.app
 
-    def tearDown(self):
-        result = self._outcome.result
-        if self.app is not None and any(test is self for test, _ in result.failures + result.errors):
+    def record_failure(self):
+        super().record_failure()
+        if self.app is not None:
             try:
                 print("\naccessible tree:\n" + self.atspi.tree(self.app), file=sys.stderr)
             except Exception as e:
                 print("\nno accessible tree: %s" % e, file=sys.stderr)
-        super().tearDown()
 
     def test_lesson_started_through_page_tab_and_button_actions(self):
         launcher, app = self.start_accessible()

@@ -7,10 +7,7 @@ a screen reader does it, through the accessible actions over AT-SPI.
 
 import os
 import re
-import shutil
 import signal
-import tempfile
-import unittest
 
 import harness
 from harness import PAGE1, Course
@@ -45,11 +42,11 @@ def drawn_by_compositor(log):
     return False
 
 
-class WaylandTest(unittest.TestCase):
+class WaylandTest(harness.KeptFolderTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.workdir = tempfile.mkdtemp(prefix="vl-wayland-")
+        cls.make_workdir("vl-wayland-")
         cls.weston = desktop_support.Weston(cls.workdir)
         try:
             cls.weston.start()
@@ -62,21 +59,10 @@ class WaylandTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.weston.stop()
-        if cls.keep or os.environ.get("VL_E2E_KEEP"):
-            print("\nlogs kept in", cls.workdir)
-        else:
-            shutil.rmtree(cls.workdir, ignore_errors=True)
+        cls.drop_workdir()
 
-    keep = False
-
-    def setUp(self):
-        self.root = tempfile.mkdtemp(prefix=self._testMethodName + "-", dir=self.workdir)
-
-    def tearDown(self):
-        result = self._outcome.result
-        if any(test is self for test, _ in result.failures + result.errors):
-            type(self).keep = True
-            print("\ncompositor log:\n" + self.weston.log())
+    def record_failure(self):
+        print("\ncompositor log:\n" + self.weston.log())
 
     def protocol(self, launcher):
         with open(os.path.join(launcher.course.dir, b"launcher.log"), "rb") as f:
