@@ -254,6 +254,9 @@ void TestMainWindow::barsKeepToShownEdges()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *scroll = form.findChild<QScrollArea *>();
+    // Arrive from a little taller, as when the bottom edge is dragged up: below
+    // the scroll range's height the client area itself then keeps its size.
+    QVERIFY(showClientArea(form, *scroll, shown + QSize(0, 20)));
     QVERIFY(showClientArea(form, *scroll, shown));
     QCOMPARE(scroll->horizontalScrollBar()->isVisible(), shown.width() < 257);
     QCOMPARE(scroll->verticalScrollBar()->isVisible(), shown.height() < 538);
