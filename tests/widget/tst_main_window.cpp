@@ -27,6 +27,7 @@ private slots:
     void buttons();
     void focusCycleFollowsStoredOrder_data();
     void focusCycleFollowsStoredOrder();
+    void onlyLeftPressMovesFocus();
     void failedLaunchIsReportedAndNextOneRuns();
     void aboutIsShownWithoutModality();
     void smallClientAreaScrolls();
@@ -184,6 +185,35 @@ void TestMainWindow::focusCycleFollowsStoredOrder()
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), pages);
+}
+
+void TestMainWindow::onlyLeftPressMovesFocus()
+{
+    lessons::setErrorReporter([](const QString &) {});
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    auto *pages = form.findChild<ui::PageControl *>(QStringLiteral("RzPageControl1"));
+    QTRY_COMPARE(QApplication::focusWidget(), pages);
+
+    auto *button = form.findChild<XPButton *>(QStringLiteral("XPButton11"));
+    const QPoint inside = button->rect().center();
+    const auto pressOthers = [&] {
+        QTest::mouseClick(button, Qt::RightButton, {}, inside);
+        QTest::mouseClick(button, Qt::MiddleButton, {}, inside);
+    };
+    pressOthers();
+    QCOMPARE(QApplication::focusWidget(), pages);
+    // Nor may a widget between the button and the window take it from a sibling.
+    QTest::keyClick(pages, Qt::Key_Tab);
+    auto *focused = QApplication::focusWidget();
+    QCOMPARE(focused->objectName(), QStringLiteral("XPButton10"));
+    pressOthers();
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QTest::mouseClick(button, Qt::LeftButton, {}, inside);
+    QCOMPARE(QApplication::focusWidget(), button);
+    lessons::setErrorReporter({});
 }
 
 void TestMainWindow::failedLaunchIsReportedAndNextOneRuns()
