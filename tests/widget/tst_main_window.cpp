@@ -6,6 +6,7 @@
 #include "ui/main_window/page_control.h"
 #include "ui/main_window/tform1.h"
 
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -26,10 +27,38 @@ private slots:
     void buttons();
     void focusCycleFollowsStoredOrder_data();
     void focusCycleFollowsStoredOrder();
+    void onlyLeftPressMovesFocus();
     void failedLaunchIsReportedAndNextOneRuns();
     void aboutIsShownWithoutModality();
     void smallClientAreaScrolls();
+    void barsKeepToShownEdges_data();
+    void barsKeepToShownEdges();
 };
+
+namespace {
+
+// Resizes the window until the part of the client area on screen is `size`:
+// the scroll bars that come and go take their room from it.
+bool showClientArea(TForm1 &form, QScrollArea &scroll, QSize size)
+{
+    for (int attempt = 0; attempt < 4 && scroll.viewport()->size() != size; ++attempt) {
+        form.resize(form.size() + size - scroll.viewport()->size());
+        QCoreApplication::processEvents();
+    }
+    return scroll.viewport()->size() == size;
+}
+
+// A bar as it should look on screen at `place`: its own pixels, with the page
+// control's drawn over them where the two meet.
+QImage barUnderPages(QWidget *bar, const QRect &place, QWidget *pages, const QRect &pagesPlace)
+{
+    QImage expected = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&expected);
+    painter.drawImage(pagesPlace.topLeft() - place.topLeft(), pages->grab().toImage());
+    return expected;
+}
+
+} // namespace
 
 void TestMainWindow::initTestCase()
 {
@@ -158,6 +187,35 @@ void TestMainWindow::focusCycleFollowsStoredOrder()
     QCOMPARE(QApplication::focusWidget(), pages);
 }
 
+void TestMainWindow::onlyLeftPressMovesFocus()
+{
+    lessons::setErrorReporter([](const QString &) {});
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    auto *pages = form.findChild<ui::PageControl *>(QStringLiteral("RzPageControl1"));
+    QTRY_COMPARE(QApplication::focusWidget(), pages);
+
+    auto *button = form.findChild<XPButton *>(QStringLiteral("XPButton11"));
+    const QPoint inside = button->rect().center();
+    const auto pressOthers = [&] {
+        QTest::mouseClick(button, Qt::RightButton, {}, inside);
+        QTest::mouseClick(button, Qt::MiddleButton, {}, inside);
+    };
+    pressOthers();
+    QCOMPARE(QApplication::focusWidget(), pages);
+    // Nor may a widget between the button and the window take it from a sibling.
+    QTest::keyClick(pages, Qt::Key_Tab);
+    auto *focused = QApplication::focusWidget();
+    QCOMPARE(focused->objectName(), QStringLiteral("XPButton10"));
+    pressOthers();
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QTest::mouseClick(button, Qt::LeftButton, {}, inside);
+    QCOMPARE(QApplication::focusWidget(), button);
+    lessons::setErrorReporter({});
+}
+
 void TestMainWindow::failedLaunchIsReportedAndNextOneRuns()
 {
     int reports = 0;
@@ -197,6 +255,76 @@ void TestMainWindow::smallClientAreaScrolls()
     auto *client = form.findChild<QWidget *>(QStringLiteral("ClientArea"));
     QVERIFY(client->width() >= 257);
     QVERIFY(client->height() >= 538);
+}
+
+void TestMainWindow::barsKeepToShownEdges_data()
+{
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("toEnd");
+    QTest::addColumn<QPoint>("scrolled");
+    QTest::addColumn<bool>("pagesOverPanel");
+
+    QTest::newRow("1024 x 700") << QSize(1024, 700) << false << QPoint(0, 0) << false;
+    QTest::newRow("640 x 441, top") << QSize(640, 441) << false << QPoint(0, 0) << true;
+    QTest::newRow("640 x 441, bottom") << QSize(640, 441) << true << QPoint(0, 97) << false;
+    QTest::newRow("400 x 300, top") << QSize(400, 300) << false << QPoint(0, 0) << true;
+    QTest::newRow("400 x 300, bottom") << QSize(400, 300) << true << QPoint(0, 238) << false;
+    QTest::newRow("250 x 300, top left") << QSize(250, 300) << false << QPoint(0, 0) << true;
+    QTest::newRow("250 x 300, bottom right") << QSize(250, 300) << true << QPoint(7, 238) << false;
+}
+
+void TestMainWindow::barsKeepToShownEdges()
+{
+    QFETCH(QSize, shown);
+    QFETCH(bool, toEnd);
+    QFETCH(QPoint, scrolled);
+    QFETCH(bool, pagesOverPanel);
+
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *scroll = form.findChild<QScrollArea *>();
+    // Arrive from a little taller, as when the bottom edge is dragged up: below
+    // the scroll range's height the client area itself then keeps its size.
+    QVERIFY(showClientArea(form, *scroll, shown + QSize(0, 20)));
+    QVERIFY(showClientArea(form, *scroll, shown));
+    QCOMPARE(scroll->horizontalScrollBar()->isVisible(), shown.width() < 257);
+    QCOMPARE(scroll->verticalScrollBar()->isVisible(), shown.height() < 538);
+    if (toEnd) {
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+
+    // The background spans the scroll range and moves with it.
+    auto *client = form.findChild<QWidget *>(QStringLiteral("ClientArea"));
+    QCOMPARE(client->geometry(), QRect(-scrolled, shown.expandedTo(QSize(257, 538))));
+
+    // Places on screen, in the client area's coordinates as the window shows it.
+    auto *toolbar = form.findChild<QWidget *>(QStringLiteral("RzToolbar1"));
+    auto *panel = form.findChild<QWidget *>(QStringLiteral("XPPanel1"));
+    auto *clock = form.findChild<QWidget *>(QStringLiteral("JvClock1"));
+    auto *pages = form.findChild<QWidget *>(QStringLiteral("RzPageControl1"));
+    const auto onScreen
+        = [&](QWidget *w) { return QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()); };
+    const int w = shown.width();
+    const int h = shown.height();
+    QCOMPARE(onScreen(toolbar), QRect(0, 0, w, 29));
+    QCOMPARE(onScreen(panel), QRect(0, h - 33, w, 33));
+    QCOMPARE(onScreen(clock), QRect(0, h - 33, 241, 33));
+    QCOMPARE(onScreen(pages), QRect(QPoint(12, 32) - scrolled, QSize(245, 473)));
+    QCOMPARE(onScreen(pages).intersects(onScreen(panel)), pagesOverPanel);
+
+    // The page control lies above both bars, and the panel's outline shows
+    // where neither the clock nor the page control covers it.
+    const QImage screen = scroll->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(screen.copy(onScreen(panel)), barUnderPages(panel, onScreen(panel), pages, onScreen(pages)));
+    QCOMPARE(
+        screen.copy(onScreen(toolbar)), barUnderPages(toolbar, onScreen(toolbar), pages, onScreen(pages)));
+    const QColor outline(215, 216, 184);
+    for (const QPoint p : {QPoint(w - 6, h - 33), QPoint(w - 6, h - 1), QPoint(w - 1, h - 17)}) {
+        if (!onScreen(pages).contains(p))
+            QCOMPARE(screen.pixelColor(p), outline);
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,7 +52,15 @@ bool isFocusDot(const QColor &c)
     return c.red() < 64 && c.green() < 64 && c.blue() < 64;
 }
 
+// One mouse button going down or up over the button's centre.
+struct MouseStep {
+    bool press;
+    Qt::MouseButton button;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<MouseStep>)
 
 class TestXPButton final : public QObject {
     Q_OBJECT
@@ -69,6 +78,8 @@ private slots:
     void longCaptionIsElided();
     void captionStaysInsideMargins();
     void mouseClickNeedsReleaseOnButton();
+    void mouseButtons_data();
+    void mouseButtons();
     void spaceClicksOnRelease();
     void enterClicksOnPress_data();
     void enterClicksOnPress();
@@ -455,6 +466,70 @@ void TestXPButton::mouseClickNeedsReleaseOnButton()
     QCOMPARE(clicks.count(), 1);
     QTest::mouseClick(&b, Qt::LeftButton, {}, inside);
     QCOMPARE(clicks.count(), 2);
+}
+
+void TestXPButton::mouseButtons_data()
+{
+    QTest::addColumn<QList<MouseStep>>("steps");
+    QTest::addColumn<bool>("focusedAfterFirst");
+    QTest::addColumn<bool>("heldAfterFirst");
+    QTest::addColumn<int>("clicks");
+
+    const MouseStep leftDown {true, Qt::LeftButton};
+    const MouseStep leftUp {false, Qt::LeftButton};
+    const MouseStep rightDown {true, Qt::RightButton};
+    const MouseStep rightUp {false, Qt::RightButton};
+    const MouseStep middleDown {true, Qt::MiddleButton};
+    const MouseStep middleUp {false, Qt::MiddleButton};
+    QTest::newRow("left") << QList {leftDown, leftUp} << true << true << 1;
+    QTest::newRow("right: no focus, no hold") << QList {rightDown, rightUp} << false << false << 0;
+    QTest::newRow("middle: no focus, no hold") << QList {middleDown, middleUp} << false << false << 0;
+    QTest::newRow("right up while left is held clicks")
+        << QList {leftDown, rightDown, rightUp} << true << true << 1;
+    QTest::newRow("middle up while left is held clicks")
+        << QList {leftDown, middleDown, middleUp} << true << true << 1;
+}
+
+void TestXPButton::mouseButtons()
+{
+    QFETCH(QList<MouseStep>, steps);
+    QFETCH(bool, focusedAfterFirst);
+    QFETCH(bool, heldAfterFirst);
+    QFETCH(int, clicks);
+
+    Fixture f;
+    QVERIFY(setUp(f));
+    XPButton &b = *f.button;
+    QSignalSpy clicked(&b, &XPButton::clicked);
+    const QPoint inside = b.rect().center();
+    QTest::mouseMove(&b, inside);
+    // QTest remembers pressed buttons across rows: let go of them if a check fails.
+    Qt::MouseButtons down;
+    const auto letGo = qScopeGuard([&] {
+        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+            if (down & button)
+                QTest::mouseRelease(&b, button, {}, QPoint(-10, -10));
+        }
+    });
+
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const MouseStep step = steps.at(i);
+        if (step.press)
+            QTest::mousePress(&b, step.button, {}, inside);
+        else
+            QTest::mouseRelease(&b, step.button, {}, inside);
+        down.setFlag(step.button, step.press);
+        if (i == 0) {
+            // Without the focus the button shows only the pointer's orange ring,
+            // and the focus stays where it was.
+            QVERIFY(b.isHot());
+            QCOMPARE(b.isHeld(), heldAfterFirst);
+            QCOMPARE(b.state().focused, focusedAfterFirst);
+            QCOMPARE(f.other->hasFocus(), !focusedAfterFirst);
+        }
+    }
+    QCOMPARE(clicked.count(), clicks);
+    QVERIFY(!b.isHeld());
 }
 
 void TestXPButton::spaceClicksOnRelease()

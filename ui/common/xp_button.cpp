@@ -127,7 +127,9 @@ XPButton::XPButton(const QString &caption, QWidget *parent)
     : QAbstractButton(parent)
 {
     setText(caption);
-    setFocusPolicy(Qt::StrongFocus);
+    // No click focus: Qt would give it on a press of any mouse button, and only
+    // the left one takes it (mousePressEvent).
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

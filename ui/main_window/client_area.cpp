@@ -8,6 +8,12 @@
 
 namespace ui {
 
+ClientArea::BarPlaces ClientArea::barPlaces(const QRect &shown)
+{
+    return {QRect(shown.left(), shown.top(), shown.width(), kToolbarHeight),
+        QRect(shown.left(), shown.bottom() + 1 - kPanelHeight, shown.width(), kPanelHeight)};
+}
+
 ClientArea::ClientArea(QWidget *parent)
     : QWidget(parent)
 {
@@ -22,6 +28,41 @@ void ClientArea::setBars(QWidget *toolbar, QWidget *bottomPanel)
     m_toolbar = toolbar;
     m_bottomPanel = bottomPanel;
     layoutBars();
+}
+
+QRect ClientArea::shownRect() const
+{
+    const QWidget *viewport = parentWidget();
+    if (!viewport)
+        return rect();
+    return QRect(-pos(), viewport->size()) & rect();
+}
+
+bool ClientArea::event(QEvent *event)
+{
+    // The viewport can shrink below our minimum size without moving or
+    // resizing us; its resizes are watched for that.
+    switch (event->type()) {
+    case QEvent::ParentAboutToChange:
+        if (parentWidget())
+            parentWidget()->removeEventFilter(this);
+        break;
+    case QEvent::ParentChange:
+        if (parentWidget())
+            parentWidget()->installEventFilter(this);
+        layoutBars();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool ClientArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        layoutBars();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ClientArea::paintEvent(QPaintEvent *event)
@@ -47,12 +88,20 @@ void ClientArea::resizeEvent(QResizeEvent *event)
     update();
 }
 
+void ClientArea::moveEvent(QMoveEvent *event)
+{
+    // Scrolling moves us under the viewport.
+    QWidget::moveEvent(event);
+    layoutBars();
+}
+
 void ClientArea::layoutBars()
 {
+    const BarPlaces places = barPlaces(shownRect());
     if (m_toolbar)
-        m_toolbar->setGeometry(0, 0, width(), kToolbarHeight);
+        m_toolbar->setGeometry(places.toolbar);
     if (m_bottomPanel)
-        m_bottomPanel->setGeometry(0, height() - kPanelHeight, width(), kPanelHeight);
+        m_bottomPanel->setGeometry(places.panel);
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 namespace ui {
@@ -8,23 +9,39 @@ class Background;
 
 // The main window's client area: carries the controls and the background,
 // and spans the scroll range when the window is smaller than the controls.
+// The toolbar strip and the bottom panel keep to the edges of the part on
+// screen; the rest scrolls.
 class ClientArea : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kToolbarHeight = 29;
     static constexpr int kPanelHeight = 33;
-    // Right and bottom edge of the page control, plus the panel below it.
-    static constexpr QSize kMinimumSize{257, 505 + kPanelHeight};
+    // Right and bottom edge of the page control, plus the panel's height, so
+    // that scrolling to the end brings the page control clear of the panel.
+    static constexpr QSize kMinimumSize {257, 505 + kPanelHeight};
+
+    // Where the two bars go when `shown` is the part of the client area on screen.
+    struct BarPlaces {
+        QRect toolbar;
+        QRect panel;
+    };
+    static BarPlaces barPlaces(const QRect &shown);
 
     explicit ClientArea(QWidget *parent = nullptr);
 
     void setBackground(Background *background) { m_background = background; }
     void setBars(QWidget *toolbar, QWidget *bottomPanel);
 
+    // The part of the client area that the scroll area's viewport shows.
+    QRect shownRect() const;
+
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void layoutBars();
