@@ -16,6 +16,8 @@ COMPILER = "x86_64-w64-mingw32-gcc"
 ON_DISC = {(2, 1): "LESKURS/BD_IN_TABL.EXE", (1, 4): "LESSONS/4/LABEL.EXE"}
 # The first start creates the Wine prefix: some 15 s alone, much more on a loaded machine.
 FIRST_START_TIMEOUT = 240.0
+# The error box's caption: the application title.
+BOX_TITLE = "videolectures"
 
 
 class WineTest(harness.DisplayTest):
@@ -82,8 +84,8 @@ class WineTest(harness.DisplayTest):
 
                 def marked():
                     # An error box instead: no use waiting for the mark.
-                    if self.display.windows(pid=launcher.pid) != [launcher.window]:
-                        raise AssertionError("the launcher shows a box")
+                    if self.display.windows(pid=launcher.pid, name=BOX_TITLE):
+                        raise AssertionError("the launcher shows an error box")
                     return len(lines()) >= len(expected) and lines()
                 got = harness.wait_for(marked, "the Windows lesson %s to write its mark" % path,
                                        FIRST_START_TIMEOUT)
