@@ -12,6 +12,18 @@ char foldAscii(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
+// Equal when A-Z and a-z are taken as the same; all other bytes compare exactly.
+bool equalIgnoringAsciiCase(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (foldAscii(a[i]) != foldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
 // The one entry of folder that equals name but for the case of ASCII letters;
 // empty when there is none or more than one.
 QByteArray onlyEntryLike(const QByteArray &folder, QByteArrayView name)
@@ -31,17 +43,6 @@ QByteArray onlyEntryLike(const QByteArray &folder, QByteArrayView name)
 }
 
 } // namespace
-
-bool equalIgnoringAsciiCase(QByteArrayView a, QByteArrayView b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (foldAscii(a[i]) != foldAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 QByteArray findIgnoringCase(const QByteArray &folder, const QByteArray &relative)
 {

@@ -12,7 +12,4 @@ namespace lessons {
 // more than one. folder ends with '/' and is itself taken as it is.
 QByteArray findIgnoringCase(const QByteArray &folder, const QByteArray &relative);
 
-// Equal when A-Z and a-z are taken as the same; all other bytes compare exactly.
-bool equalIgnoringAsciiCase(QByteArrayView a, QByteArrayView b);
-
 } // namespace lessons
