@@ -14,8 +14,10 @@ QString applicationTitle(QStringView executablePath)
 
 QString errorBoxText(const QString &message)
 {
-    if (!message.isEmpty() && message.back() > u'.')
-        return message + u'.';
+    // The rule is for the system's text; a line of ours after it keeps its own end.
+    const qsizetype end = message.contains(u'\n') ? message.indexOf(u'\n') : message.size();
+    if (end > 0 && message.at(end - 1) > u'.')
+        return message.first(end) + u'.' + message.sliced(end);
     return message;
 }
 

@@ -10,7 +10,8 @@ namespace app {
 QString applicationTitle(QStringView executablePath);
 
 // The error box's text: the message, plus "." when it is not empty and its
-// last character has a higher code than ".".
+// last character has a higher code than ".". In a message of several lines the
+// rule applies to the first.
 QString errorBoxText(const QString &message);
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "lessons/error_report.h"
 #include "lessons/file_run.h"
 #include "lessons/launcher.h"
+#include "tests/fixtures/pe_image.h"
 #include "ui/common/xp_button.h"
 #include "ui/main_window/anim_title.h"
 #include "ui/main_window/client_area.h"
@@ -16,9 +17,12 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWindow>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -282,12 +286,111 @@ void launch(benchmark::State &state)
     Paired::run(state, click, spawn);
 }
 
+bool writeFile(const QByteArray &path, const QByteArray &content, mode_t mode)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), content.size()) == content.size();
+    return ::close(fd) == 0 && ok;
+}
+
+QByteArray readFile(const QByteArray &path)
+{
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// startDetached(asked) against a bare posix_spawn of argv[0] = started with the
+// rest of argv; each child reaped outside the timed part.
+void pairedStart(benchmark::State &state, const QByteArray &asked, const QByteArray &caseFoldFolder,
+    const QByteArray &started, const QByteArrayList &args)
+{
+    auto &reaper = lessons::ChildReaper::instance();
+    auto ours = [&] {
+        pid_t pid = -1;
+        const double s = Paired::seconds([&] {
+            try {
+                pid = lessons::startDetached(asked, caseFoldFolder);
+            } catch (const lessons::LaunchError &e) {
+                state.SkipWithError(e.what());
+            }
+        });
+        while (reaper.watchedCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return s;
+    };
+    std::vector<char *> argv;
+    for (const QByteArray &arg : args)
+        argv.push_back(const_cast<char *>(arg.constData()));
+    argv.push_back(nullptr);
+    auto floor = [&] {
+        pid_t pid = -1;
+        int error = 0;
+        const double s = Paired::seconds([&] {
+            error = ::posix_spawn(&pid, started.constData(), nullptr, nullptr, argv.data(), environ);
+        });
+        if (error != 0) {
+            state.SkipWithError("posix_spawn failed");
+            return s;
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return s;
+    };
+    Paired::run(state, ours, floor);
+}
+
+// A lesson asked for as LesKurs/bd_in_tabl.exe that lies on disk as
+// LesKurs/BD_IN_TABL.EXE among 999 other entries: the exact path fails, the
+// folder is read once, the found name is started.
+void launchCaseFolded(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const QByteArray program = readFile(lessonProgram());
+    const QByteArray onDisk = folder + "LesKurs/BD_IN_TABL.EXE";
+    bool ok = dir.isValid() && !program.isEmpty()
+        && ::mkdir(QByteArray(folder + "LesKurs").constData(), 0755) == 0 && writeFile(onDisk, program, 0755);
+    for (int i = 0; ok && i < 999; ++i)
+        ok = writeFile(folder + "LesKurs/lesson" + QByteArray::number(i) + ".exe", {}, 0644);
+    if (!ok) {
+        state.SkipWithError("cannot lay out the course folder");
+        return;
+    }
+    pairedStart(state, folder + "LesKurs/bd_in_tabl.exe", folder, onDisk, {onDisk});
+}
+
+// A Windows lesson without the execute bit: the kernel refuses it, the file is
+// recognised, wine is found on PATH and started. Timed to the spawn's return;
+// the wine here is the trivial lesson, so Wine's own start-up is not in it.
+void launchThroughWine(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const QByteArray wine = folder + "bin/wine";
+    const QByteArray lesson = folder + "LesKurs/bd_in_tabl.exe";
+    const QByteArray program = readFile(lessonProgram());
+    if (!dir.isValid() || program.isEmpty() || ::mkdir(QByteArray(folder + "bin").constData(), 0755) != 0
+        || ::mkdir(QByteArray(folder + "LesKurs").constData(), 0755) != 0 || !writeFile(wine, program, 0755)
+        || !writeFile(lesson, fixtures::peImage(), 0644)) {
+        state.SkipWithError("cannot lay out the course folder");
+        return;
+    }
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", folder + "bin:" + savedPath);
+    pairedStart(state, lesson, folder, wine, {QByteArrayLiteral("wine"), lesson});
+    qputenv("PATH", savedPath);
+}
+
 BENCHMARK(fullRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(backgroundRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(repaintByWidget)->Unit(benchmark::kMicrosecond);
 BENCHMARK(clockTick)->Unit(benchmark::kMicrosecond);
 // A fixed count: most of each round is spent waiting for the children to end.
 BENCHMARK(launch)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(launchCaseFolded)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(launchThroughWine)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 void waitForExposed(QWidget *window)
 {

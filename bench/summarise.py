@@ -115,6 +115,10 @@ def main():
 
     lines.append(ratio_row("launch, click to return, vs bare posix_spawn",
                            paired(window, "launch"), "µs", "%.0f", 1.2))
+    lines.append(ratio_row("… a name in another case among 1,000 entries, vs bare posix_spawn",
+                           paired(window, "launchCaseFolded"), "µs", "%.0f", None))
+    lines.append(ratio_row("… a Windows program through wine, to the spawn's return, vs bare posix_spawn",
+                           paired(window, "launchThroughWine"), "µs", "%.0f", None))
 
     # Where a full repaint goes: each widget painted alone, median over the repetitions.
     by_widget = runs(window, "repaintByWidget")

@@ -1,5 +1,5 @@
 # Runs at install time, when the program's final place is known: writes the
-# desktop entry with that place in Exec and installs it.
+# desktop entry with that place in Exec and Path and installs it.
 # Given: VL_DESKTOP_TEMPLATE, VL_DESKTOP_SCRATCH (written here, then installed),
 # VL_PROGRAM (the executable's file name in the prefix), VL_APPLICATIONS_DIR.
 
@@ -25,5 +25,8 @@ endfunction()
 
 get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 vl_exec_argument(VL_EXEC "${prefix}/${VL_PROGRAM}")
+# Lessons start in the course folder, as they did from a double-click there.
+# Path is a plain string: only the backslash takes an escape.
+string(REPLACE "\\" "\\\\" VL_WORKING_DIR "${prefix}")
 configure_file("${VL_DESKTOP_TEMPLATE}" "${VL_DESKTOP_SCRATCH}" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${VL_APPLICATIONS_DIR}" TYPE FILE FILES "${VL_DESKTOP_SCRATCH}")

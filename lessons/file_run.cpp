@@ -1,5 +1,6 @@
 #include "lessons/file_run.h"
 
+#include "lessons/base_folders.h"
 #include "lessons/error_report.h"
 #include "lessons/launcher.h"
 
@@ -7,6 +8,7 @@ namespace lessons {
 
 FileRun::FileRun(QObject *parent)
     : QObject(parent)
+    , m_caseFoldFolder(executableFolder(ownExecutablePath()))
 {
 }
 
@@ -15,7 +17,7 @@ bool FileRun::execute()
     if (m_fileName.isEmpty())
         return false;
     try {
-        m_lastResult = startDetached(m_fileName);
+        m_lastResult = startDetached(m_fileName, m_caseFoldFolder);
         return true;
     } catch (const LaunchError &e) {
         m_lastResult = -e.error();

@@ -1,21 +1,28 @@
 #include "lessons/launcher.h"
 
+#include "lessons/case_lookup.h"
+#include "lessons/windows_program.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace lessons {
 
 namespace {
 
 constexpr int kPollIntervalMs = 500;
+constexpr char kNoWineHint[]
+    = "Этот урок — программа Windows; чтобы его запустить, установите Wine (пакет wine).";
 
 // RAII for the two posix_spawn attribute objects.
 struct SpawnSetup {
@@ -35,6 +42,30 @@ struct SpawnSetup {
     SpawnSetup(const SpawnSetup &) = delete;
     SpawnSetup &operator=(const SpawnSetup &) = delete;
 };
+
+// Own session, an empty signal mask, default dispositions and only descriptors
+// 0-2: the child starts as if from a fresh login, whatever we had set.
+int spawnDetached(pid_t *pid, const QByteArray &program, std::initializer_list<QByteArray> args)
+{
+    SpawnSetup setup;
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setflags(
+        &setup.attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&setup.attr, &none);
+    posix_spawnattr_setsigdefault(&setup.attr, &all);
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+
+    // No shell and no PATH search: each argument reaches the program as it is.
+    std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
+    for (const QByteArray &arg : args)
+        argv.push_back(const_cast<char *>(arg.constData()));
+    argv.push_back(nullptr);
+    return ::posix_spawn(pid, program.constData(), &setup.actions, &setup.attr, argv.data(), environ);
+}
 
 int pidfdOpen(pid_t pid)
 {
@@ -64,23 +95,27 @@ LaunchError::LaunchError(int error, const std::string &message)
 {
 }
 
-pid_t startDetached(const QByteArray &path)
+pid_t startDetached(const QByteArray &path, const QByteArray &caseFoldFolder)
 {
-    SpawnSetup setup;
-    sigset_t all;
-    sigset_t none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setflags(&setup.attr,
-        POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setsigmask(&setup.attr, &none);
-    posix_spawnattr_setsigdefault(&setup.attr, &all);
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-
-    // The file itself is the only argument, exactly as given: no shell, no PATH search.
-    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
+    QByteArray onDisk = path;
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attr, argv, environ);
+    int error = spawnDetached(&pid, path, {path});
+    // The exact path is tried first, so that a course laid out as the table
+    // names it costs no directory reads.
+    if (error == ENOENT && !caseFoldFolder.isEmpty() && path.startsWith(caseFoldFolder)) {
+        const QByteArray found = findIgnoringCase(caseFoldFolder, path.sliced(caseFoldFolder.size()));
+        if (!found.isEmpty() && found != path) {
+            onDisk = found;
+            error = spawnDetached(&pid, onDisk, {onDisk});
+        }
+    }
+    // Only on the kernel's refusal: a binfmt handler for such files goes first.
+    if ((error == ENOEXEC || error == EACCES) && isWindowsProgram(onDisk)) {
+        const QByteArray wine = wineOnPath();
+        if (wine.isEmpty())
+            throw LaunchError(error, std::string(std::strerror(error)) + '\n' + kNoWineHint);
+        error = spawnDetached(&pid, wine, {QByteArrayLiteral("wine"), onDisk});
+    }
     if (error != 0)
         throw LaunchError(error, std::strerror(error));
     ChildReaper::instance().watch(pid);

@@ -20,8 +20,11 @@ private:
 
 // Starts a program file as a process of its own, without a shell, arguments or
 // inherited descriptors beyond 0-2, in a new session, and never waits for it.
-// Returns the child's pid; throws LaunchError when the kernel refuses.
-pid_t startDetached(const QByteArray &path);
+// When path does not exist and lies below caseFoldFolder (ending with '/'), the
+// names below that folder are matched whatever their case. A Windows program
+// that the kernel refuses runs as "wine PATH", with the wine found on PATH.
+// Returns the child's pid; throws LaunchError when the program cannot start.
+pid_t startDetached(const QByteArray &path, const QByteArray &caseFoldFolder = {});
 
 // Collects the exit status of each started child as soon as it ends, so that
 // none is left as a zombie. Lives on the GUI thread.

@@ -1,5 +1,6 @@
 """cmake --install lays out a course folder: the launcher at its top, a desktop
-entry that starts it from there, and the program icon in the icon theme's sizes."""
+entry that starts it from there, in that folder, and the program icon in the
+icon theme's sizes."""
 
 import os
 import shutil
@@ -75,6 +76,7 @@ class DesktopEntryTest(harness.DisplayTest):
         self.assertEqual(keys["Icon"], "videolectures")
         self.assertEqual(keys["StartupWMClass"], "videolectures")
         self.assertTrue(keys["Exec"].startswith('"'), "a path with blanks must be quoted")
+        self.assertEqual(keys["Path"], course)
 
         # Only the source's colours, and whole multiples repeat every pixel: nothing is smoothed.
         _, _, source = desktop_support.read_png(ICON_SOURCE)
@@ -127,6 +129,8 @@ class DesktopEntryTest(harness.DisplayTest):
             return [harness.Record(field.split("=", 1) for field in line.split("\t")) for line in lines]
         started = harness.wait_for(records, "the lesson to start")
         self.assertEqual([r.argv0 for r in started], [os.fsencode(os.path.join(course, PAGE2[1]))])
+        # Started from "/", yet the lesson runs in the course folder.
+        self.assertEqual(bytes.fromhex(started[0]["cwd"]), os.fsencode(course))
 
     def test_staged_install_names_the_final_place(self):
         prefix = "/opt/видеолекции 100% курс"
@@ -134,6 +138,7 @@ class DesktopEntryTest(harness.DisplayTest):
         entry = os.path.join(staged, "share", "applications", "videolectures.desktop")
         self.validate(entry)
         self.assertEqual(desktop_entry(entry)["Exec"], '"/opt/видеолекции 100%% курс/videolectures"')
+        self.assertEqual(desktop_entry(entry)["Path"], prefix)
         self.assertTrue(os.path.isfile(os.path.join(staged, "videolectures")))
         self.assertFalse(os.path.exists(prefix))
 

@@ -50,6 +50,11 @@ void TestAppRules::errorBoxText_data()
     QTest::newRow("digit") << QStringLiteral("code 2") << QStringLiteral("code 2.");
     QTest::newRow("blank") << QStringLiteral("a ") << QStringLiteral("a ");
     QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("second line") << QStringLiteral("Exec format error\nУстановите wine.")
+                                 << QStringLiteral("Exec format error.\nУстановите wine.");
+    QTest::newRow("second line, first ends in a dot")
+        << QStringLiteral("Done.\nsecond") << QStringLiteral("Done.\nsecond");
+    QTest::newRow("second line without a dot") << QStringLiteral("a,\nb") << QStringLiteral("a,\nb");
 }
 
 void TestAppRules::errorBoxText()

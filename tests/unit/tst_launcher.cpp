@@ -1,11 +1,15 @@
+#include "app/app_rules.h"
 #include "lessons/error_report.h"
 #include "lessons/file_run.h"
 #include "lessons/launcher.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "tests/fixtures/pe_image.h"
 
 #include <cerrno>
 #include <csignal>
@@ -87,6 +91,39 @@ bool copyExecutable(const QByteArray &from, const QByteArray &to)
     return writeFile(to, source.readAll(), 0755);
 }
 
+// What the box says under the refusal's text when a Windows program meets no wine.
+const QString kNoWineHint
+    = QStringLiteral("Этот урок — программа Windows; чтобы его запустить, установите Wine (пакет wine).");
+
+// A binfmt handler for "MZ" files runs them before the kernel could refuse.
+bool systemRunsWindowsPrograms()
+{
+    const QDir handlers(QStringLiteral("/proc/sys/fs/binfmt_misc"));
+    for (const QString &name : handlers.entryList(QDir::Files)) {
+        QFile entry(handlers.filePath(name));
+        if (entry.open(QIODevice::ReadOnly)) {
+            const QByteArray text = entry.readAll();
+            if (text.startsWith("enabled") && text.contains("magic 4d5a"))
+                return true;
+        }
+    }
+    return false;
+}
+
+// PATH set to one folder for as long as it lives.
+class WithPath {
+public:
+    explicit WithPath(const QByteArray &path)
+        : m_saved(qgetenv("PATH"))
+    {
+        qputenv("PATH", path);
+    }
+    ~WithPath() { qputenv("PATH", m_saved); }
+
+private:
+    QByteArray m_saved;
+};
+
 bool mkdirs(const QByteArray &path)
 {
     for (qsizetype i = 1; i <= path.size(); ++i) {
@@ -113,6 +150,12 @@ private slots:
     void failureIsReportedAndNextLaunchWorks();
     void pressingTwiceStartsTwoCopies();
     void childThatRunsOnIsReapedWhenItEnds();
+    void namesInAnotherCase_data();
+    void namesInAnotherCase();
+    void windowsProgramStartsThroughWine_data();
+    void windowsProgramStartsThroughWine();
+    void windowsProgramWithoutWine_data();
+    void windowsProgramWithoutWine();
 
 private:
     QByteArray recordedPath() const { return m_dir.path().toLocal8Bit() + "/log"; }
@@ -131,10 +174,12 @@ void TestLauncher::initTestCase()
 QList<Record> TestLauncher::waitForRecords(int count)
 {
     QList<Record> records;
-    (void)QTest::qWaitFor([&] {
-        records = readRecords(QString::fromLocal8Bit(recordedPath()));
-        return records.size() >= count;
-    }, 10000);
+    (void)QTest::qWaitFor(
+        [&] {
+            records = readRecords(QString::fromLocal8Bit(recordedPath()));
+            return records.size() >= count;
+        },
+        10000);
     return records;
 }
 
@@ -198,8 +243,8 @@ void TestLauncher::failures_data()
     QVERIFY(mkdirs(root + "/Lessons/4/label.exe"));
     QVERIFY(writeFile(root + "/Lessons/file", "x", 0644));
     QVERIFY(writeFile(root + "/Lessons/7/noexec.exe", "#!/bin/sh\n", 0644));
-    QVERIFY(writeFile(root + "/Lessons/7/windows.exe", QByteArray("MZ\x90\0\3\0\0\0", 8) + QByteArray(120, '\0'),
-                      0755));
+    QVERIFY(writeFile(
+        root + "/Lessons/7/windows.exe", QByteArray("MZ\x90\0\3\0\0\0", 8) + QByteArray(120, '\0'), 0755));
     QVERIFY(writeFile(root + "/Lessons/7/script.exe", "echo no interpreter line\n", 0755));
     QVERIFY(writeFile(root + "/Lessons/7/nointerp.exe", "#!/nonexistent/interpreter\n", 0755));
     QVERIFY(::symlink("loop2.exe", QByteArray(root + "/Lessons/7/loop1.exe").constData()) == 0);
@@ -317,6 +362,144 @@ void TestLauncher::childThatRunsOnIsReapedWhenItEnds()
     // Collected: neither running nor a zombie.
     QVERIFY(::kill(pid, 0) != 0);
     QCOMPARE(errno, ESRCH);
+}
+
+void TestLauncher::namesInAnotherCase_data()
+{
+    QTest::addColumn<QByteArrayList>("onDisk");
+    QTest::addColumn<QByteArray>("started"); // empty: nothing starts, ENOENT
+
+    QTest::newRow("upper case") << QByteArrayList {"COURSE/LESSONS/4/LABEL.EXE"}
+                                << QByteArray("COURSE/LESSONS/4/LABEL.EXE");
+    QTest::newRow("exact beside a variant") << QByteArrayList {"COURSE/Lessons/4/label.exe",
+        "COURSE/Lessons/4/LABEL.EXE"} << QByteArray("COURSE/Lessons/4/label.exe");
+    QTest::newRow("two variants") << QByteArrayList {"COURSE/Lessons/4/Label.exe",
+        "COURSE/Lessons/4/LABEL.EXE"}
+                                  << QByteArray();
+    QTest::newRow("launcher's folder in another case")
+        << QByteArrayList {"course/Lessons/4/label.exe"} << QByteArray();
+}
+
+void TestLauncher::namesInAnotherCase()
+{
+    QFETCH(QByteArrayList, onDisk);
+    QFETCH(QByteArray, started);
+    QFile::remove(QString::fromLocal8Bit(recordedPath()));
+    const QByteArray root = m_dir.path().toLocal8Bit() + "/case-" + QTest::currentDataTag() + '/';
+    for (const QByteArray &file : onDisk) {
+        QVERIFY(mkdirs(root + file.left(file.lastIndexOf('/'))));
+        QVERIFY(copyExecutable(VL_RECORDER, root + file));
+    }
+    // The launcher lies in COURSE; the table's names are Lessons/4/label.exe.
+    const QByteArray launcherFolder = root + "COURSE/";
+    try {
+        const pid_t pid = startDetached(launcherFolder + "Lessons/4/label.exe", launcherFolder);
+        QVERIFY2(!started.isEmpty(), "the launch succeeded");
+        const QList<Record> records = waitForRecords(1);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().value("pid").toInt(), pid);
+        QCOMPARE(QByteArray::fromHex(records.first().value("argv0")), root + started);
+    } catch (const LaunchError &e) {
+        QVERIFY2(started.isEmpty(), e.what());
+        QCOMPARE(e.error(), ENOENT);
+        QCOMPARE(QByteArray(e.what()), QByteArray(std::strerror(ENOENT)));
+    }
+}
+
+void TestLauncher::windowsProgramStartsThroughWine_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("execute bit") << QByteArray("Lessons/7/radio.exe") << 0755;
+    QTest::newRow("no execute bit") << QByteArray("Lessons/7/radio.exe") << 0644;
+    QTest::newRow("as from a Windows disc") << QByteArray("LESSONS/7/RADIO.EXE") << 0444;
+}
+
+void TestLauncher::windowsProgramStartsThroughWine()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(int, mode);
+    if (mode & 0111 && systemRunsWindowsPrograms())
+        QSKIP("a binfmt handler runs Windows programs here before the kernel refuses them");
+    QFile::remove(QString::fromLocal8Bit(recordedPath()));
+    const QByteArray root = m_dir.path().toLocal8Bit() + "/wine-" + QTest::currentDataTag() + '/';
+    QVERIFY(mkdirs(root + "bin"));
+    QVERIFY(copyExecutable(VL_RECORDER, root + "bin/wine"));
+    QVERIFY(mkdirs(root + "course/" + onDisk.left(onDisk.lastIndexOf('/'))));
+    QVERIFY(writeFile(root + "course/" + onDisk, fixtures::peImage(), mode_t(mode)));
+
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    QVERIFY(leaked > 2);
+    sigset_t blocked, old;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
+    pid_t pid = -1;
+    try {
+        const WithPath path("/nonexistent:" + root + "bin:/usr/bin");
+        pid = startDetached(root + "course/Lessons/7/radio.exe", root + "course/");
+    } catch (const LaunchError &e) {
+        QFAIL(e.what());
+    }
+    std::signal(SIGPIPE, oldPipe);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::close(leaked);
+
+    const QList<Record> records = waitForRecords(1);
+    QCOMPARE(records.size(), 1);
+    const Record &r = records.first();
+    QCOMPARE(r.value("pid").toInt(), pid);
+    QCOMPARE(r.value("argc"), QByteArray("2"));
+    QCOMPARE(QByteArray::fromHex(r.value("argv0")), QByteArray("wine"));
+    QCOMPARE(QByteArray::fromHex(r.value("argv1")), root + "course/" + onDisk);
+    QCOMPARE(r.value("sid"), r.value("pid"));
+    QCOMPARE(r.value("blocked"), QByteArray());
+    QCOMPARE(r.value("ignored"), QByteArray());
+    QCOMPARE(r.value("fds"), QByteArray("0,1,2"));
+    QCOMPARE(QByteArray::fromHex(r.value("cwd")), QDir::currentPath().toLocal8Bit());
+    QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList {QVariant::fromValue(pid)}), 10000);
+}
+
+void TestLauncher::windowsProgramWithoutWine_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("execute bit") << 0755 << ENOEXEC;
+    QTest::newRow("no execute bit") << 0644 << EACCES;
+}
+
+void TestLauncher::windowsProgramWithoutWine()
+{
+    QFETCH(int, mode);
+    QFETCH(int, error);
+    if (mode & 0111 && systemRunsWindowsPrograms())
+        QSKIP("a binfmt handler runs Windows programs here before the kernel refuses them");
+    const QByteArray folder = m_dir.path().toLocal8Bit() + "/nowine-" + QTest::currentDataTag();
+    QVERIFY(mkdirs(folder + "/bin"));
+    QVERIFY(writeFile(folder + "/kalk.exe", fixtures::peImage(0x80, 0x8664), mode_t(mode)));
+    // Not a wine: a folder, and a file without the execute bit.
+    QVERIFY(mkdirs(folder + "/bin/wine"));
+    QVERIFY(writeFile(folder + "/wine", "#!/bin/sh\n", 0644));
+
+    QStringList reported;
+    setErrorReporter([&](const QString &message) { reported.append(message); });
+    FileRun run;
+    run.setFileName(folder + "/kalk.exe");
+    bool ran = false;
+    {
+        const WithPath path(folder + "/bin:" + folder + ":" + "relative/bin");
+        ran = run.execute();
+    }
+    setErrorReporter({});
+    QVERIFY(!ran);
+    QCOMPARE(run.lastResult(), -error);
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(app::errorBoxText(reported.first()),
+        QString::fromLocal8Bit(std::strerror(error)) + u'.' + u'\n' + kNoWineHint);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

@@ -1,0 +1,80 @@
+#include "lessons/windows_program.h"
+
+#include <QByteArrayList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lessons {
+
+namespace {
+
+// The DOS header, which holds the PE header's offset at 0x3C, is 64 bytes long.
+constexpr off_t kDosHeaderSize = 64;
+constexpr off_t kPeOffsetField = 0x3C;
+constexpr char kPeSignature[4] = {'P', 'E', '\0', '\0'};
+
+bool readAt(int fd, off_t offset, unsigned char *into, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, into + done, size - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool hasPeHeader(int fd)
+{
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kDosHeaderSize)
+        return false;
+    unsigned char dos[kDosHeaderSize];
+    if (!readAt(fd, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
+        return false;
+    const unsigned char *field = dos + kPeOffsetField;
+    const off_t pe = off_t(field[0]) | off_t(field[1]) << 8 | off_t(field[2]) << 16 | off_t(field[3]) << 24;
+    if (pe < kDosHeaderSize || pe + off_t(sizeof kPeSignature) > st.st_size)
+        return false;
+    unsigned char signature[sizeof kPeSignature];
+    return readAt(fd, pe, signature, sizeof signature)
+        && std::memcmp(signature, kPeSignature, sizeof signature) == 0;
+}
+
+} // namespace
+
+bool isWindowsProgram(const QByteArray &path)
+{
+    // Non-blocking, so that a FIFO in the lesson's place cannot stall the launch.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool result = hasPeHeader(fd);
+    ::close(fd);
+    return result;
+}
+
+QByteArray wineOnPath()
+{
+    const QByteArray path = qgetenv("PATH");
+    for (const QByteArray &folder : path.split(':')) {
+        // An empty or relative entry would find a "wine" by the current directory.
+        if (!folder.startsWith('/'))
+            continue;
+        const QByteArray candidate = QByteArray(folder).append("/wine");
+        struct stat st { };
+        if (::stat(candidate.constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && ::access(candidate.constData(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+} // namespace lessons
