@@ -36,7 +36,7 @@ set(system_libraries
 
 # The fonts the windows are drawn with, by the Debian package that holds them.
 set(fonts
-    fonts-urw-base35 Z003-MediumItalic.otf
+    fonts-urw-base35 Z003-MediumItalic.pfb
     fonts-dejavu-core DejaVuSans.ttf
     fonts-dejavu-core DejaVuSans-Bold.ttf)
 
