@@ -1,7 +1,8 @@
 """Starts a bundled launcher as on a machine without the packages that its
 bundle brings: run under `unshare -m`, it hides the system's copy of every
 bundled library that no library of the system itself needs, Qt's folder and
-the font folders, then executes the launcher. Usage: without_packages.py LAUNCHER"""
+the font folders, then executes the launcher. The system copies become empty
+files, so that a load of any of them fails at once. Usage: without_packages.py LAUNCHER"""
 
 import ctypes
 import ctypes.util
@@ -21,23 +22,23 @@ def resolved(binary):
 
 
 def hidden_libraries(launcher):
-    """System copies of bundled libraries that only bundled code needs."""
+    """System copies of the bundled libraries that no library of the system needs."""
     bundle = os.path.join(os.path.dirname(launcher), ".videolectures")
+    bundled = set(os.listdir(os.path.join(bundle, "lib")))
     binaries = [launcher] + [os.path.join(d, f) for d, _, files in os.walk(os.path.join(bundle, "plugins"))
                              for f in files]
-    system = {path for b in binaries for path in resolved(b).values()
-              if not path.startswith(bundle + "/")}
-    kept = {os.path.basename(p) for p in system}
-    for path in system:
+    system = {name: path for b in binaries for name, path in resolved(b).items()
+              if name not in bundled}
+    kept = set(system)
+    for path in system.values():
         kept.update(resolved(path))
-    hidden = []
-    for name in sorted(set(os.listdir(os.path.join(bundle, "lib"))) - kept):
-        found = subprocess.run(["/sbin/ldconfig", "-p"], stdout=subprocess.PIPE).stdout.decode()
-        for line in found.splitlines():
-            fields = line.split()
-            if fields and fields[0] == name:
-                hidden.append(os.path.realpath(fields[-1]))
-    return sorted(set(hidden))
+    cache = subprocess.run(["/sbin/ldconfig", "-p"], stdout=subprocess.PIPE, check=True).stdout.decode()
+    hidden = set()
+    for line in cache.splitlines():
+        fields = line.split()
+        if fields and fields[0] in bundled - kept:
+            hidden.add(os.path.realpath(fields[-1]))
+    return sorted(hidden)
 
 
 def mount(source, target, fstype, flags):
