@@ -134,12 +134,21 @@ while(fonts)
     list(APPEND packages ${package})
 endwhile()
 
+# The licences ask for the source to be available: these are the Debian
+# source packages that each file was built from.
 list(REMOVE_DUPLICATES packages)
+set(sources "")
 foreach(package IN LISTS packages)
     vl_copy_licence(${package})
+    execute_process(COMMAND "${VL_DPKG_QUERY}" -W
+            "-f=${package} \${Version}, from the source package \${source:Package} \${source:Version}\n"
+            ${package}
+        OUTPUT_VARIABLE line)
+    string(APPEND sources "${line}")
 endforeach()
+file(WRITE "${bundle}/licences/packages.txt" "${sources}")
 
 # Qt reads qt.conf only beside the executable; a relative prefix is taken from there.
 file(WRITE "${prefix}/qt.conf" "[Paths]\nPrefix = ${bundle_name}\nLibraries = lib\nPlugins = plugins\n")
 list(LENGTH libraries count)
-message(STATUS "Bundled ${count} libraries and ${bundle_name}/licences of ${packages}")
+message(STATUS "Bundled ${count} libraries, the plugins ${VL_PLUGINS} and the fonts in ${bundle}")
