@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import types
 
 import harness
 from harness import LESSONS, PAGE2, Course
@@ -116,7 +117,11 @@ class BundleTest(harness.DisplayTest):
         other.start()
         installed = harness.Launcher(self, other, Course(self.root))
         installed.wait_main_window()
-        bundled = self.start(self.course, prefix=prefix)
+        # Copied elsewhere, as a student would.
+        copy = os.path.join(os.fsencode(self.root), "Курс на флешке".encode())
+        shutil.copytree(self.course.dir, copy, symlinks=True)
+        copied = types.SimpleNamespace(dir=copy, executable=os.path.join(copy, b"videolectures"))
+        bundled = self.start(copied, prefix=prefix)
         for launcher in (installed, bundled):
             launcher.display.run(["xdotool", "mousemove"] + [str(v) for v in POINTER_REST])
 

@@ -16,7 +16,8 @@ EMPTIED = ["/usr/lib/x86_64-linux-gnu/qt6", "/usr/share/fonts", "/usr/local/shar
 
 def resolved(binary):
     """What the loader makes of each needed library: name -> path."""
-    out = subprocess.run(["ldd", binary], stdout=subprocess.PIPE, check=True).stdout.decode()
+    out = subprocess.run(["ldd", binary], stdout=subprocess.PIPE, check=True).stdout
+    out = out.decode(errors="surrogateescape")
     return {fields[0]: fields[2] for fields in (line.split() for line in out.splitlines())
             if len(fields) >= 3 and fields[1] == "=>" and fields[2].startswith("/")}
 
@@ -25,14 +26,15 @@ def hidden_libraries(launcher):
     """System copies of the bundled libraries that no library of the system needs."""
     bundle = os.path.join(os.path.dirname(launcher), ".videolectures")
     bundled = set(os.listdir(os.path.join(bundle, "lib")))
-    binaries = [launcher] + [os.path.join(d, f) for d, _, files in os.walk(os.path.join(bundle, "plugins"))
-                             for f in files]
+    plugins = os.path.join(bundle, "plugins")
+    binaries = [launcher] + [os.path.join(d, f) for d, _, files in os.walk(plugins) for f in files]
     system = {name: path for b in binaries for name, path in resolved(b).items()
               if name not in bundled}
     kept = set(system)
     for path in system.values():
         kept.update(resolved(path))
-    cache = subprocess.run(["/sbin/ldconfig", "-p"], stdout=subprocess.PIPE, check=True).stdout.decode()
+    cache = subprocess.run(["/sbin/ldconfig", "-p"], stdout=subprocess.PIPE, check=True).stdout
+    cache = cache.decode(errors="surrogateescape")
     hidden = set()
     for line in cache.splitlines():
         fields = line.split()

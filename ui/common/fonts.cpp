@@ -1,33 +1,22 @@
 #include "ui/common/fonts.h"
 
-#include "lessons/base_folders.h"
-
+#include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include <QLatin1StringView>
 
 namespace ui {
 
 namespace {
 
 // Where a self-contained course folder keeps the fonts, beside the executable.
-constexpr char kBundledFonts[] = ".videolectures/fonts";
+constexpr QLatin1StringView kBundledFonts("/.videolectures/fonts");
 
-// Read as bytes, not through a QString path, so that a course folder whose name
-// is not valid UTF-8 keeps its fonts too.
 void addBundledFonts()
 {
-    const std::filesystem::path folder
-        = std::string(lessons::executableFolder(lessons::ownExecutablePath()).append(kBundledFonts));
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        const std::string data {std::istreambuf_iterator<char>(file), {}};
-        QFontDatabase::addApplicationFontFromData(QByteArray::fromStdString(data));
-    }
+    const QDir folder(QCoreApplication::applicationDirPath() + kBundledFonts);
+    for (const QString &name : folder.entryList(QDir::Files))
+        QFontDatabase::addApplicationFont(folder.filePath(name));
 }
 
 } // namespace
