@@ -7,7 +7,8 @@
 set(bundle_name .videolectures)
 get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 set(program "${prefix}/${VL_PROGRAM}")
-set(bundle "${prefix}/${bundle_name}")
+# Laid out beside the old one first, which stays until the new one is complete.
+set(bundle "${prefix}/${bundle_name}.new")
 if(NOT EXISTS "${program}")
     message(FATAL_ERROR "No launcher at ${program}: install the default component first")
 endif()
@@ -82,7 +83,6 @@ function(vl_set_runpath file runpath)
     endif()
 endfunction()
 
-# A folder of an earlier bundling may hold what is no longer needed.
 file(REMOVE_RECURSE "${bundle}")
 file(MAKE_DIRECTORY "${bundle}/lib" "${bundle}/fonts" "${bundle}/licences")
 
@@ -119,7 +119,6 @@ foreach(plugin IN LISTS VL_PLUGINS)
     vl_package_of("${VL_PLUGINS_DIR}/${plugin}" package)
     list(APPEND packages ${package})
 endforeach()
-vl_set_runpath("${program}" "$ORIGIN/${bundle_name}/lib")
 
 while(fonts)
     list(POP_FRONT fonts package font)
@@ -148,7 +147,11 @@ foreach(package IN LISTS packages)
 endforeach()
 file(WRITE "${bundle}/licences/packages.txt" "${sources}")
 
+# The old folder may hold what is no longer needed.
+file(REMOVE_RECURSE "${prefix}/${bundle_name}")
+file(RENAME "${bundle}" "${prefix}/${bundle_name}")
+vl_set_runpath("${program}" "$ORIGIN/${bundle_name}/lib")
 # Qt reads qt.conf only beside the executable; a relative prefix is taken from there.
 file(WRITE "${prefix}/qt.conf" "[Paths]\nPrefix = ${bundle_name}\nLibraries = lib\nPlugins = plugins\n")
 list(LENGTH libraries count)
-message(STATUS "Bundled ${count} libraries, the plugins ${VL_PLUGINS} and the fonts in ${bundle}")
+message(STATUS "Bundled ${count} libraries, the plugins ${VL_PLUGINS} and the fonts in ${prefix}/${bundle_name}")
