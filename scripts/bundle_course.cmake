@@ -36,7 +36,7 @@ set(system_libraries
     "^lib(fontconfig|freetype)\\.so")
 
 # The fonts the windows are drawn with, by the Debian package that holds them.
-# Z003 comes in three formats there; fontconfig gives an installed launcher the
+# Z003 comes in three formats there; an installed launcher draws with the
 # Type 1 one, which Qt does not embolden for the bold captions as it does the
 # OpenType one, so the bundle takes that one too and draws the same.
 set(fonts
