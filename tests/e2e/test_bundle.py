@@ -1,0 +1,187 @@
+"""The self-contained course folder: laid out beside the lessons without
+touching them, with every search path inside it, and started where Qt, libjpeg
+and the fonts are not installed (hidden in a mount namespace of the launcher's
+own): under X11 and Wayland it comes up, draws with the bundled fonts exactly
+what the installed build draws, launches a lesson and ends with exit code 0."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import types
+
+import harness
+from harness import LESSONS, PAGE2, Course
+import desktop_support
+import test_runpath
+import test_wayland
+
+BUNDLE = ".videolectures"
+HIDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "without_packages.py")
+# What each system must bring itself; none of it may be bundled.
+SYSTEM_LIBRARIES = ["libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libGL.so.1",
+                    "libEGL.so.1", "libOpenGL.so.0", "libX11.so.6", "libxcb.so.1",
+                    "libwayland-client.so.0", "libfontconfig.so.1", "libfreetype.so.6"]
+FONTS = ["Z003-MediumItalic.pfb", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"]
+# Where a user's pointer would rest: over the photograph, away from every control.
+POINTER_REST = (1800, 600)
+
+
+def lay_out(root):
+    """Installs the launcher and then its bundle over a course folder that already
+    holds lessons; returns the course and the lessons' contents beforehand."""
+    course = Course(root, folder=b"course")
+    lessons = {}
+    for lesson in LESSONS:
+        path = course.path(lesson)
+        with open(path, "rb") as f:
+            lessons[lesson] = (f.read(), os.stat(path).st_mtime_ns)
+    prefix = os.fsdecode(course.dir)
+    for extra in ([], ["--component", "bundle"]):
+        result = subprocess.run([shutil.which("cmake"), "--install", harness.options().build_dir,
+                                 "--prefix", prefix] + extra, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=300)
+        if result.returncode != 0:
+            raise AssertionError("cmake --install %s failed:\n%s"
+                                 % (" ".join(extra), result.stdout.decode(errors="replace")))
+    return course, lessons
+
+
+def hidden_packages(test):
+    """The prefix that starts the launcher on a system without the bundled packages."""
+    if os.geteuid() != 0:
+        test.skipTest("hiding the installed packages takes a mount namespace, which needs root")
+    return ["unshare", "--mount", "--propagation", "private", sys.executable, HIDING]
+
+
+class BundleTest(harness.DisplayTest):
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        try:
+            cls.course, cls.lessons = lay_out(os.path.join(cls.workdir, "bundled"))
+        except BaseException:
+            cls.tearDownClass()
+            raise
+        cls.folder = os.fsdecode(os.path.realpath(cls.course.dir))
+        cls.bundle = os.path.join(cls.folder, BUNDLE)
+
+    def test_layout_and_search_paths(self):
+        for lesson, before in self.lessons.items():
+            path = self.course.path(lesson)
+            with open(path, "rb") as f:
+                self.assertEqual((f.read(), os.stat(path).st_mtime_ns), before, lesson)
+
+        libraries = os.listdir(os.path.join(self.bundle, "lib"))
+        for library in ["libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6", "libjpeg.so.62"]:
+            self.assertIn(library, libraries)
+        self.assertEqual(sorted(set(SYSTEM_LIBRARIES) & set(libraries)), [])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.bundle, "fonts"))), sorted(FONTS))
+        for package in ["fonts-urw-base35", "fonts-dejavu-core", "libqt6core6", "libjpeg62-turbo"]:
+            self.assertTrue(os.path.isfile(os.path.join(self.bundle, "licences", package, "copyright")),
+                            "no licence of " + package)
+        with open(os.path.join(self.folder, "qt.conf")) as f:
+            self.assertIn("Prefix = " + BUNDLE, f.read().split("\n"))
+
+        program = os.path.join(self.folder, "videolectures")
+        self.assertEqual(test_runpath.search_path(program), ["$ORIGIN/%s/lib" % BUNDLE])
+        binaries = [os.path.join(d, f) for d, _, files in os.walk(self.bundle)
+                    for f in files if ".so" in f]
+        self.assertGreater(len(binaries), len(libraries))
+        for binary in binaries:
+            self.assertTrue(test_runpath.search_path(binary), binary + " has no RUNPATH")
+            test_runpath.assert_search_path_inside(self, binary, self.folder)
+
+    def test_starts_and_launches_without_the_packages(self):
+        launcher = self.start(self.course, prefix=hidden_packages(self))
+        launcher.menu_bar_height()  # waits until the page control is drawn
+        with open("/proc/%d/maps" % launcher.pid) as f:
+            mapped = {line.split()[-1] for line in f if "/" in line}
+        qt = [path for path in mapped if "libQt6" in path or "libjpeg" in path or "/plugins/" in path]
+        self.assertGreaterEqual(len(qt), 5, mapped)
+        self.assertEqual([p for p in qt if not p.startswith(self.bundle + "/")], [])
+
+        launcher.click_button(2, 1)
+        record = launcher.wait_records(1)[0]
+        self.assertStarted(record, self.course, PAGE2[1], launcher)
+        self.display.close_request(launcher.window)
+        self.assertEqual(launcher.wait_exit(), 0)
+
+    def test_draws_what_the_installed_build_draws(self):
+        prefix = hidden_packages(self)
+        # The installed build on a display of its own, with the system's fonts.
+        other = harness.Display(self.root, self.screen_size)
+        self.addCleanup(other.stop)
+        other.start()
+        installed = harness.Launcher(self, other, Course(self.root))
+        installed.wait_main_window()
+        # Copied elsewhere, as a student would.
+        copy = os.path.join(os.fsencode(self.root), "Курс на флешке".encode())
+        shutil.copytree(self.course.dir, copy, symlinks=True)
+        copied = types.SimpleNamespace(dir=copy, executable=os.path.join(copy, b"videolectures"))
+        bundled = self.start(copied, prefix=prefix)
+        for launcher in (installed, bundled):
+            launcher.display.run(["xdotool", "mousemove"] + [str(v) for v in POINTER_REST])
+
+        def client(launcher):
+            x, y, width, height = launcher.client_rect()
+            return launcher.display.screenshot(x, y, width, height)
+
+        # The clocks tick apart: compare until both show the same second. The
+        # bundled one is grabbed between two equal grabs of the installed one.
+        for attempt in range(20):
+            before, shot, after = client(installed), client(bundled), client(installed)
+            if before.data == after.data and shot.data == before.data:
+                break
+        else:
+            for name, image in (("installed.ppm", before), ("bundled.ppm", shot)):
+                with open(os.path.join(self.root, name), "wb") as f:
+                    f.write(b"P6 %d %d 255\n" % (image.width, image.height) + image.data)
+            self.fail("the bundled launcher draws otherwise than the installed one; "
+                      "both grabs are kept")
+        for launcher in (installed, bundled):
+            launcher.display.close_request(launcher.window)
+            self.assertEqual(launcher.wait_exit(), 0)
+
+
+class BundleWaylandTest(harness.KeptFolderTest):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.make_workdir("vl-bundle-wayland-")
+        cls.weston = desktop_support.Weston(cls.workdir)
+        try:
+            cls.course, _ = lay_out(os.path.join(cls.workdir, "bundled"))
+            cls.weston.start()
+        except BaseException:
+            cls.weston.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.weston.stop()
+        cls.drop_workdir()
+
+    def test_starts_under_wayland_without_the_packages(self):
+        env = {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "client",
+               "ASAN_OPTIONS": ":".join(o for o in (os.environ.get("ASAN_OPTIONS"),
+                                                    "detect_leaks=0") if o)}
+        launcher = harness.Launcher(self, self.weston, self.course, env, hidden_packages(self))
+        harness.wait_for(lambda: test_wayland.drawn_by_compositor(self.read_log(launcher)),
+                         "the compositor to draw the main window", harness.START_TIMEOUT)
+        self.assertRegex(self.read_log(launcher), r"xdg_toplevel@\d+\.set_maximized\(\)")
+        os.kill(launcher.pid, signal.SIGTERM)
+        self.assertEqual(launcher.wait_exit(), 0)
+
+    def read_log(self, launcher):
+        if launcher.proc.poll() is not None:
+            self.fail("the launcher ended at start-up:\n" + launcher.output())
+        with open(os.path.join(launcher.course.dir, b"launcher.log"), "rb") as f:
+            return f.read().decode(errors="replace")
+
+
+if __name__ == "__main__":
+    desktop_support.require("weston", "unshare", "readelf")
+    harness.main()
