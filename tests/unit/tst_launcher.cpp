@@ -3,6 +3,7 @@
 #include "lessons/launcher.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +113,7 @@ private slots:
     void folderWithoutSearchPermission();
     void failureIsReportedAndNextLaunchWorks();
     void pressingTwiceStartsTwoCopies();
+    void childThatRunsOnIsReapedWhenItEnds_data();
     void childThatRunsOnIsReapedWhenItEnds();
 
 private:
@@ -131,10 +133,12 @@ void TestLauncher::initTestCase()
 QList<Record> TestLauncher::waitForRecords(int count)
 {
     QList<Record> records;
-    (void)QTest::qWaitFor([&] {
-        records = readRecords(QString::fromLocal8Bit(recordedPath()));
-        return records.size() >= count;
-    }, 10000);
+    (void)QTest::qWaitFor(
+        [&] {
+            records = readRecords(QString::fromLocal8Bit(recordedPath()));
+            return records.size() >= count;
+        },
+        10000);
     return records;
 }
 
@@ -198,8 +202,8 @@ void TestLauncher::failures_data()
     QVERIFY(mkdirs(root + "/Lessons/4/label.exe"));
     QVERIFY(writeFile(root + "/Lessons/file", "x", 0644));
     QVERIFY(writeFile(root + "/Lessons/7/noexec.exe", "#!/bin/sh\n", 0644));
-    QVERIFY(writeFile(root + "/Lessons/7/windows.exe", QByteArray("MZ\x90\0\3\0\0\0", 8) + QByteArray(120, '\0'),
-                      0755));
+    QVERIFY(writeFile(
+        root + "/Lessons/7/windows.exe", QByteArray("MZ\x90\0\3\0\0\0", 8) + QByteArray(120, '\0'), 0755));
     QVERIFY(writeFile(root + "/Lessons/7/script.exe", "echo no interpreter line\n", 0755));
     QVERIFY(writeFile(root + "/Lessons/7/nointerp.exe", "#!/nonexistent/interpreter\n", 0755));
     QVERIFY(::symlink("loop2.exe", QByteArray(root + "/Lessons/7/loop1.exe").constData()) == 0);
@@ -299,24 +303,48 @@ void TestLauncher::pressingTwiceStartsTwoCopies()
     QCOMPARE(records.size(), 2);
 }
 
+void TestLauncher::childThatRunsOnIsReapedWhenItEnds_data()
+{
+    QTest::addColumn<bool>("withPidfd");
+    QTest::newRow("pidfd") << true;
+    QTest::newRow("polling, without pidfd") << false;
+}
+
 void TestLauncher::childThatRunsOnIsReapedWhenItEnds()
 {
+    QFETCH(bool, withPidfd);
+    // Outlives the first polls.
+    constexpr int kStayMs = 1500;
     const QByteArray program = m_dir.path().toLocal8Bit() + "/stay.exe";
     QVERIFY(copyExecutable(VL_RECORDER, program));
-    qputenv("VL_RECORDER_STAY_MS", "300");
-    QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
+    ChildReaper &reaper = ChildReaper::instance();
+    int refused = 0;
+    if (!withPidfd) {
+        reaper.setPidfdOpener([&refused](pid_t) {
+            ++refused;
+            errno = ENOSYS;
+            return -1;
+        });
+    }
+    const auto restore = qScopeGuard([&reaper] { reaper.setPidfdOpener({}); });
+    qputenv("VL_RECORDER_STAY_MS", QByteArray::number(kStayMs));
+    QSignalSpy reaped(&reaper, &ChildReaper::reaped);
     QElapsedTimer timer;
     timer.start();
     const pid_t pid = startDetached(program);
     qunsetenv("VL_RECORDER_STAY_MS");
+    QCOMPARE(refused, withPidfd ? 0 : 1);
     // The launch does not wait for the program.
     QVERIFY(::kill(pid, 0) == 0);
     QVERIFY(reaped.isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList {QVariant::fromValue(pid)}), 10000);
+    QVERIFY2(
+        timer.elapsed() >= kStayMs, qPrintable(QStringLiteral("reaped after %1 ms").arg(timer.elapsed())));
     // Collected: neither running nor a zombie.
     QVERIFY(::kill(pid, 0) != 0);
     QCOMPARE(errno, ESRCH);
+    QCOMPARE(reaper.watchedCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)
