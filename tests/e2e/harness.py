@@ -369,6 +369,15 @@ class Display:
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
 
+    def stacking(self):
+        """The managed windows from bottom to top, as the window manager stacks them."""
+        out = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check=False).decode()
+        return [int(w, 16) for w in out.replace(",", " ").split() if w.startswith("0x")]
+
+    def activate(self, window):
+        """Asks the window manager to activate the window, as a task bar does."""
+        self.run(["xdotool", "windowactivate", str(window)])
+
     def active_window(self):
         out = self.run(["xdotool", "getactivewindow"], check=False).split()
         return int(out[0]) if out else None

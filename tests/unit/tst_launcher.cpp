@@ -133,12 +133,10 @@ void TestLauncher::initTestCase()
 QList<Record> TestLauncher::waitForRecords(int count)
 {
     QList<Record> records;
-    (void)QTest::qWaitFor(
-        [&] {
-            records = readRecords(QString::fromLocal8Bit(recordedPath()));
-            return records.size() >= count;
-        },
-        10000);
+    (void)QTest::qWaitFor([&] {
+        records = readRecords(QString::fromLocal8Bit(recordedPath()));
+        return records.size() >= count;
+    }, 10000);
     return records;
 }
 
@@ -202,8 +200,8 @@ void TestLauncher::failures_data()
     QVERIFY(mkdirs(root + "/Lessons/4/label.exe"));
     QVERIFY(writeFile(root + "/Lessons/file", "x", 0644));
     QVERIFY(writeFile(root + "/Lessons/7/noexec.exe", "#!/bin/sh\n", 0644));
-    QVERIFY(writeFile(
-        root + "/Lessons/7/windows.exe", QByteArray("MZ\x90\0\3\0\0\0", 8) + QByteArray(120, '\0'), 0755));
+    QVERIFY(writeFile(root + "/Lessons/7/windows.exe", QByteArray("MZ\x90\0\3\0\0\0", 8) + QByteArray(120, '\0'),
+                      0755));
     QVERIFY(writeFile(root + "/Lessons/7/script.exe", "echo no interpreter line\n", 0755));
     QVERIFY(writeFile(root + "/Lessons/7/nointerp.exe", "#!/nonexistent/interpreter\n", 0755));
     QVERIFY(::symlink("loop2.exe", QByteArray(root + "/Lessons/7/loop1.exe").constData()) == 0);

@@ -178,11 +178,16 @@ void TestMainWindow::aboutIsShownWithoutModality()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.N3Click();
-    QTRY_VERIFY(about.isVisible());
+    QTRY_VERIFY(about.isActiveWindow());
     QCOMPARE(about.windowModality(), Qt::NonModal);
     QVERIFY(!QApplication::activeModalWidget());
-    form.N3Click();
+
+    // Still shown but behind the main window: the menu brings it to the front.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QVERIFY(about.isVisible());
+    form.N3Click();
+    QTRY_VERIFY(about.isActiveWindow());
 }
 
 void TestMainWindow::smallClientAreaScrolls()
