@@ -40,7 +40,8 @@ class AboutTest(harness.DisplayTest):
             return upper in order and lower in order and order.index(upper) > order.index(lower)
         self.display.activate(launcher.window)
         self.display.wait_active(launcher.window)
-        harness.wait_for(lambda: above(launcher.window, about), "the main window to cover the About window")
+        harness.wait_for(lambda: above(launcher.window, about),
+                         "the main window to cover the About window")
         self.assertTrue(self.display.is_mapped(about))
 
         self.display.key("F10", "Right", "Return")

@@ -73,15 +73,21 @@ def find_clock(shot, size):
         light, dark = shot.pixel(x, y), shot.pixel(x + right, y + bottom)
         if light == dark:
             return False
-        edges = [(range(x, x + right), [y], light), ([x], range(y, y + bottom), light),
-                 ([x + right], range(y, y + height), dark), (range(x, x + width), [y + bottom], dark),
-                 (range(x + 1, x + right - 1), [y + 1], dark), ([x + 1], range(y + 1, y + bottom - 1), dark),
+        # (columns, rows, colour): outer top, left, right, bottom; then the inner ones.
+        edges = [(range(x, x + right), [y], light),
+                 ([x], range(y, y + bottom), light),
+                 ([x + right], range(y, y + height), dark),
+                 (range(x, x + width), [y + bottom], dark),
+                 (range(x + 1, x + right - 1), [y + 1], dark),
+                 ([x + 1], range(y + 1, y + bottom - 1), dark),
                  ([x + right - 1], range(y + 1, y + bottom), light),
                  (range(x + 1, x + right), [y + bottom - 1], light)]
         return all(shot.pixel(px, py) == color
                    for columns, rows, color in edges for py in rows for px in columns)
 
-    for y in range(shot.y + shot.height - height, max(shot.y, shot.y + shot.height - SEARCH_ROWS) - 1, -1):
+    lowest = shot.y + shot.height - height
+    highest = max(shot.y, shot.y + shot.height - SEARCH_ROWS)
+    for y in range(lowest, highest - 1, -1):
         for x in range(shot.x, min(shot.x + SEARCH_COLUMNS, shot.x + shot.width - width + 1)):
             if box_at(x, y):
                 return x, y

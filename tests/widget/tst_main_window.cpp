@@ -39,9 +39,12 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::componentsInStoredPlaces()
 {
     TForm1 form;
+    // The stored caption lasts until the caption's first step, 50 ms into the
+    // event loop: read it before the loop runs, as waiting for the window may
+    // take longer than that on a loaded machine.
+    QCOMPARE(form.windowTitle(), QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", А"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.windowTitle(), QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", А"));
 
     auto *client = form.findChild<QWidget *>(QStringLiteral("ClientArea"));
     QVERIFY(client);
