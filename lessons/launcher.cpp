@@ -124,6 +124,7 @@ pid_t startDetached(const QByteArray &path, const QByteArray &caseFoldFolder)
 
 ChildReaper::ChildReaper(QObject *parent)
     : QObject(parent)
+    , m_openPidfd(pidfdOpen)
 {
 }
 
@@ -133,9 +134,14 @@ ChildReaper &ChildReaper::instance()
     return reaper;
 }
 
+void ChildReaper::setPidfdOpener(PidfdOpener opener)
+{
+    m_openPidfd = opener ? std::move(opener) : PidfdOpener(pidfdOpen);
+}
+
 void ChildReaper::watch(pid_t pid)
 {
-    const int fd = pidfdOpen(pid);
+    const int fd = m_openPidfd(pid);
     if (fd < 0) {
         watchByPolling(pid);
         return;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <functional>
 #include <stdexcept>
 #include <sys/types.h>
 
@@ -32,9 +33,14 @@ class ChildReaper : public QObject {
     Q_OBJECT
 
 public:
+    // Opens a pidfd for a child, or returns -1 with errno set when it cannot.
+    using PidfdOpener = std::function<int(pid_t)>;
+
     static ChildReaper &instance();
     void watch(pid_t pid);
     int watchedCount() const { return m_watched; }
+    // Tests take the polling path by an opener that fails; empty restores the system's.
+    void setPidfdOpener(PidfdOpener opener);
 
 signals:
     void reaped(pid_t pid);
@@ -43,6 +49,7 @@ private:
     explicit ChildReaper(QObject *parent = nullptr);
     void watchByPolling(pid_t pid);
 
+    PidfdOpener m_openPidfd;
     int m_watched = 0;
 };
 

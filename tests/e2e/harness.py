@@ -80,7 +80,7 @@ _running = set()
 
 
 def options():
-    """Paths given on the command line: --program and --recorder."""
+    """Paths given on the command line: --program, --recorder and --clock-face."""
     if _options is None:
         raise RuntimeError("call harness.main() to run the tests")
     return _options
@@ -93,6 +93,7 @@ def main():
     parser.add_argument("--build-dir", default=None, help="accepted for ctest; unused")
     parser.add_argument("--program", required=True)
     parser.add_argument("--recorder", required=True)
+    parser.add_argument("--clock-face", required=True)
     _options, rest = parser.parse_known_args()
     signal.signal(signal.SIGTERM, _interrupt)
     atexit.register(lambda: [kill_quietly(p.pid) for p in _running if p.poll() is None])
@@ -368,6 +369,15 @@ class Display:
             values[key] = value.strip()
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
+
+    def stacking(self):
+        """The managed windows from bottom to top, as the window manager stacks them."""
+        out = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check=False).decode()
+        return [int(w, 16) for w in out.replace(",", " ").split() if w.startswith("0x")]
+
+    def activate(self, window):
+        """Asks the window manager to activate the window, as a task bar does."""
+        self.run(["xdotool", "windowactivate", str(window)])
 
     def active_window(self):
         out = self.run(["xdotool", "getactivewindow"], check=False).split()

@@ -31,6 +31,24 @@ class AboutTest(harness.DisplayTest):
         self.display.close_request(launcher.window)
         self.assertEqual(launcher.wait_exit(), 0)
 
+    def test_menu_brings_a_covered_about_window_to_the_front(self):
+        launcher = self.start()
+        about = self.open_about(launcher)
+
+        def above(upper, lower):
+            order = self.display.stacking()
+            return upper in order and lower in order and order.index(upper) > order.index(lower)
+        self.display.activate(launcher.window)
+        self.display.wait_active(launcher.window)
+        harness.wait_for(lambda: above(launcher.window, about),
+                         "the main window to cover the About window")
+        self.assertTrue(self.display.is_mapped(about))
+
+        self.display.key("F10", "Right", "Return")
+        self.display.wait_active(about)
+        harness.wait_for(lambda: above(about, launcher.window), "the About window on top")
+        self.assertEqual(self.display.windows(pid=launcher.pid, name=ABOUT_TITLE), [about])
+
 
 if __name__ == "__main__":
     harness.main()

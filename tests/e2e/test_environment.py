@@ -3,8 +3,11 @@ with no locale settings or a locale whose clock does not use colons, and on a
 small screen: maximised, the clock running, a lesson launching, exit code 0."""
 
 import collections
+import json
 import os
 import subprocess
+import tempfile
+import unittest
 
 import harness
 from harness import PAGE2, PAGE_CONTROL, PAGE_COLOR
@@ -20,55 +23,171 @@ CLOCK_WIDTH = 241
 OUTLINE_COLOR = (145, 155, 156)
 PANEL_BORDER_COLOR = (215, 216, 184)
 
+# Where the clock is looked for: a band along the bottom of the client area,
+# near its left edge.
+SEARCH_ROWS = 120
+SEARCH_COLUMNS = 16
+DIGIT_CELLS = (0, 1, 3, 4, 6, 7)
+SEPARATOR_CELLS = (2, 5)
+
 
 def clock_ink(pixel):
     # Blue digits on the grey face.
     return pixel[2] - pixel[0] > 60
 
 
+def draw_clock(folder, locale, times=()):
+    """The clock's layout, {"size": [w, h], "cells": [[x, y, w, h], ...]}, and
+    the face showing each time as the launcher's clock draws it."""
+    run = subprocess.run([harness.options().clock_face, folder, locale] + list(times),
+                         env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         timeout=harness.START_TIMEOUT)
+    if run.returncode != 0:
+        raise RuntimeError("the clock's face was not drawn: " + run.stderr.decode(errors="replace"))
+    faces = {}
+    for t in times:
+        with open(os.path.join(folder, t.replace(":", "") + ".ppm"), "rb") as f:
+            faces[t] = harness.Image(0, 0, *harness._parse_ppm(f.read()))
+    return json.loads(run.stdout), faces
+
+
+_layout = None
+
+
+def clock_layout():
+    global _layout
+    if _layout is None:
+        with tempfile.TemporaryDirectory() as folder:
+            _layout = draw_clock(folder, "C")[0]
+    return _layout
+
+
+def find_clock(shot, size):
+    """The top-left corner of the clock's box in the screenshot: two 1 px bevels,
+    raised outside and sunken inside, whatever the palette's colours."""
+    width, height = size
+    right, bottom = width - 1, height - 1
+
+    def box_at(x, y):
+        light, dark = shot.pixel(x, y), shot.pixel(x + right, y + bottom)
+        if light == dark:
+            return False
+        # (columns, rows, colour): outer top, left, right, bottom; then the inner ones.
+        edges = [(range(x, x + right), [y], light),
+                 ([x], range(y, y + bottom), light),
+                 ([x + right], range(y, y + height), dark),
+                 (range(x, x + width), [y + bottom], dark),
+                 (range(x + 1, x + right - 1), [y + 1], dark),
+                 ([x + 1], range(y + 1, y + bottom - 1), dark),
+                 ([x + right - 1], range(y + 1, y + bottom), light),
+                 (range(x + 1, x + right), [y + bottom - 1], light)]
+        return all(shot.pixel(px, py) == color
+                   for columns, rows, color in edges for py in rows for px in columns)
+
+    lowest = shot.y + shot.height - height
+    highest = max(shot.y, shot.y + shot.height - SEARCH_ROWS)
+    for y in range(lowest, highest - 1, -1):
+        for x in range(shot.x, min(shot.x + SEARCH_COLUMNS, shot.x + shot.width - width + 1)):
+            if box_at(x, y):
+                return x, y
+    return None
+
+
+def read_face(shot, left, top, cells):
+    """The separators of the clock whose box is at left, top; None until each
+    of its eight cells shows a character."""
+    def inked_rows(cell, columns=None):
+        x, y, w, h = cell
+        return [r for r in range(h)
+                if any(clock_ink(shot.pixel(left + x + c, top + y + r))
+                       for c in (range(w) if columns is None else columns))]
+    digits = [inked_rows(cells[i]) for i in DIGIT_CELLS]
+    if not all(digits):
+        return None
+    ink_top = min(rows[0] for rows in digits)
+    ink_bottom = max(rows[-1] for rows in digits)
+    separators = []
+    for i in SEPARATOR_CELLS:
+        # Only the middle columns: a "4" next door reaches into the cell's edge.
+        middle = cells[i][2] // 2
+        rows = inked_rows(cells[i], range(middle - 1, middle + 2))
+        if not rows:
+            return None
+        # A colon has a dot at mid-height; a full stop only sits on the baseline.
+        separators.append(":" if rows[0] - ink_top < (ink_bottom - ink_top) / 2 else ".")
+    return separators
+
+
 def read_clock(launcher):
-    """The clock's separators as drawn, once it shows eight characters apart."""
+    """The clock's separators as drawn, once it shows its time."""
+    layout = clock_layout()
+    width, height = layout["size"]
     last = {}
 
     def read():
         # The window may still be taking its maximised size.
-        x, y, _, height = launcher.client_rect()
-        top = y + height - PANEL_HEIGHT
-        shot = launcher.display.screenshot(x, top, CLOCK_WIDTH, PANEL_HEIGHT)
-        ink = [[clock_ink(shot.pixel(x + c, top + r)) for c in range(CLOCK_WIDTH)]
-               for r in range(PANEL_HEIGHT)]
-        last.update(place=(x, top), ink=ink)
-        runs = []
-        for c in range(CLOCK_WIDTH):
-            if any(row[c] for row in ink):
-                if runs and runs[-1][1] == c - 1:
-                    runs[-1][1] = c
-                else:
-                    runs.append([c, c])
-        if len(runs) != 8:
-            return None
-
-        def rows(run):
-            return [r for r in range(PANEL_HEIGHT) if any(ink[r][run[0]:run[1] + 1])]
-        digit = rows(runs[0])
-        separators = []
-        for run in (runs[2], runs[5]):
-            # A colon has a dot at mid-height; a full stop only sits on the baseline.
-            high = rows(run)[0] - digit[0] < (digit[-1] - digit[0]) / 2
-            separators.append(":" if high else ".")
-        return separators
+        x, y, client_width, client_height = launcher.client_rect()
+        band_top = max(y, y + client_height - SEARCH_ROWS)
+        shot = launcher.display.screenshot(x, band_top, min(client_width, width + SEARCH_COLUMNS),
+                                           y + client_height - band_top)
+        place = find_clock(shot, (width, height))
+        last.update(shot=shot, place=place)
+        return place is not None and read_face(shot, *place, layout["cells"])
     try:
         return harness.wait_for(read, "the clock to show its time")
     except AssertionError as e:
-        drawn = "\n".join("".join("#" if i else "." for i in row) for row in last["ink"])
+        shot, place = last["shot"], last["place"]
+        if place is None:
+            seen = "no clock's box in %dx%d at %d,%d" % (shot.width, shot.height, shot.x, shot.y)
+        else:
+            seen = "its ink at %r:\n%s" % (place, "\n".join(
+                "".join("#" if clock_ink(shot.pixel(place[0] + c, place[1] + r)) else "."
+                        for c in range(width)) for r in range(height)))
         # What the screen shows there instead, and what the launcher is doing.
-        x, top = last["place"]
-        shot = launcher.display.screenshot(x, top, CLOCK_WIDTH, PANEL_HEIGHT)
-        colours = collections.Counter(shot.pixel(x + c, top + r)
-                                      for r in range(PANEL_HEIGHT) for c in range(CLOCK_WIDTH))
-        raise AssertionError("%s; its ink at %r:\n%s\nwindow %r, commonest colours there %r\n%s" % (
-            e, last["place"], drawn, launcher.display.geometry(launcher.window),
-            colours.most_common(4), harness.describe_threads(launcher.pid)))
+        colours = collections.Counter(shot.pixel(shot.x + c, shot.y + r)
+                                      for r in range(shot.height) for c in range(shot.width))
+        raise AssertionError("%s; %s\nwindow %r, commonest colours there %r\n%s" % (
+            e, seen, launcher.display.geometry(launcher.window), colours.most_common(4),
+            harness.describe_threads(launcher.pid)))
+
+
+class ClockReaderTest(unittest.TestCase):
+    """The reader against faces that the clock itself draws, not the time of day."""
+
+    TIMES = ["00:00:00", "04:44:40", "14:41:47", "16:40:41", "20:00:00", "23:59:59", "11:11:11",
+             "09:19:29", "12:34:56", "17:27:37", "08:48:58", "04:04:04", "21:14:44"]
+
+    def read_drawn(self, locale, separator):
+        with tempfile.TemporaryDirectory() as folder:
+            layout, faces = draw_clock(folder, locale, self.TIMES)
+        for text, face in faces.items():
+            with self.subTest(locale=locale, time=text):
+                place = find_clock(face, layout["size"])
+                self.assertEqual(place, (0, 0))
+                self.assertEqual(read_face(face, 0, 0, layout["cells"]), [separator] * 2)
+        return layout, faces
+
+    def test_colons(self):
+        self.read_drawn("C", ":")
+
+    def test_full_stops(self):
+        self.read_drawn("fi_FI", ".")
+
+    def test_a_cell_without_its_character_is_not_read(self):
+        layout, faces = self.read_drawn("C", ":")
+        face = faces["14:41:47"]
+        face_colour = face.pixel(layout["cells"][0][0] - 1, layout["cells"][0][1])
+        for cell in (4, 5):
+            x, y, w, h = layout["cells"][cell]
+            data = bytearray(face.data)
+            for r in range(y, y + h):
+                for c in range(x, x + w):
+                    i = (r * face.width + c) * 3
+                    data[i:i + 3] = bytes(face_colour)
+            blank = harness.Image(0, 0, face.width, face.height, bytes(data))
+            with self.subTest(cell=cell):
+                self.assertIsNone(read_face(blank, 0, 0, layout["cells"]))
 
 
 class EnvironmentTest(harness.DisplayTest):

@@ -1,8 +1,11 @@
 #include "ui/common/fonts.h"
 #include "ui/main_window/anim_title.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +13,28 @@ namespace {
 
 const QString kTitle
     = QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", АВТОР ТАЛЬМИРОВА Р.Д., КОРВЕЛЬ-2008");
+
+// When each change of a window's caption arrived, in ms since the filter was made.
+class TitleChanges : public QObject {
+public:
+    explicit TitleChanges(QWidget *window)
+    {
+        m_clock.start();
+        window->installEventFilter(this);
+    }
+    QList<qint64> times;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange)
+            times.append(m_clock.elapsed());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
@@ -24,6 +49,7 @@ private slots:
     void cycle();
     void captionKeptUntilFirstTick();
     void timerTicks();
+    void typesFiftyMillisecondsACharacter();
 };
 
 void TestAnimTitle::initTestCase()
@@ -137,6 +163,27 @@ void TestAnimTitle::timerTicks()
     const QString stopped = window.windowTitle();
     QTest::qWait(3 * ui::AnimTitle::kDelayMs);
     QCOMPARE(window.windowTitle(), stopped);
+}
+
+void TestAnimTitle::typesFiftyMillisecondsACharacter()
+{
+    // The typing speed is the design's 50 ms a step, whatever the code's constant says.
+    constexpr qint64 kDesignMs = 50;
+    constexpr int kIntervals = 40;
+    QWidget window;
+    ui::AnimTitle anim(&window);
+    anim.setTitle(kTitle);
+    TitleChanges changes(&window);
+    anim.setEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(changes.times.size() > kIntervals, 30000);
+    QList<qint64> intervals;
+    for (int i = 1; i <= kIntervals; ++i)
+        intervals.append(changes.times.at(i) - changes.times.at(i - 1));
+    // A loaded machine delays some steps; the median stays with the timer.
+    std::sort(intervals.begin(), intervals.end());
+    const qint64 median = intervals.at(kIntervals / 2);
+    QVERIFY2(median >= kDesignMs * 4 / 5 && median <= kDesignMs * 8 / 5,
+        qPrintable(u"median interval %1 ms"_s.arg(median)));
 }
 
 QTEST_MAIN(TestAnimTitle)

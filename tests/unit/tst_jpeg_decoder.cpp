@@ -229,6 +229,17 @@ void TestJpegDecoder::survivesDamagedInput_data()
     QTest::newRow("longest side accepted")
         << withFrameSize(photo, 16384, 64) << Outcome::WholePicture << QSize(16384, 64) << QString();
     QTest::newRow("zero width") << withFrameSize(photo, 0, 768) << Outcome::Refused << QSize() << QString();
+
+    // Markers never occur inside entropy data (0xff is stuffed), so the last
+    // SOS starts the last scan, which runs up to the end marker.
+    const QByteArray progressive = fixtures::writeJpeg(quadrantsPicture(), JpegKind::Ycc420, true);
+    const qsizetype eoi = progressive.size() - 2;
+    const qsizetype lastScan = progressive.lastIndexOf(QByteArrayView("\xff\xda", 2));
+    QVERIFY(lastScan > 0 && progressive.mid(eoi) == QByteArrayView("\xff\xd9", 2));
+    QTest::newRow("last scan repeated 600 times")
+        << progressive.left(eoi) + progressive.mid(lastScan, eoi - lastScan).repeated(600)
+            + progressive.mid(eoi)
+        << Outcome::Refused << QSize() << QStringLiteral("more than 500 scans");
 }
 
 void TestJpegDecoder::survivesDamagedInput()

@@ -3,9 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -34,10 +36,11 @@ long residentKilobytes()
     return -1;
 }
 
-// Our children that have ended but were not collected.
-int zombieChildren()
+// Our children, either those still running or those that have ended but were
+// not collected (zombies).
+int childProcesses(bool zombies)
 {
-    int zombies = 0;
+    int found = 0;
     const QByteArray self = QByteArray::number(::getpid());
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
@@ -46,10 +49,16 @@ int zombieChildren()
         const QByteArray text = stat.readAll();
         // pid (comm) state ppid ...: comm may hold blanks, so read after the last ')'.
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1) == self && fields.at(0) == "Z")
-            ++zombies;
+        if (fields.size() > 1 && fields.at(1) == self && (fields.at(0) == "Z") == zombies)
+            ++found;
     }
-    return zombies;
+    return found;
+}
+
+int recordCount(const QString &log)
+{
+    QFile file(log);
+    return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count('\n')) : 0;
 }
 
 } // namespace
@@ -77,13 +86,21 @@ void TestLaunchStress::initTestCase()
     QVERIFY(QFile::copy(QStringLiteral(VL_RECORDER), QString::fromLocal8Bit(m_program)));
     QVERIFY(QFile::setPermissions(QString::fromLocal8Bit(m_program),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    // The recorder ends at once without a log to write to.
     qunsetenv("VL_RECORDER_LOG");
 }
 
 void TestLaunchStress::launchMany(int count, int stayMs)
 {
+    // The recorder stays only once it has logged its start; without a log it
+    // ends at once.
+    const QString log = m_dir.filePath(QStringLiteral("log-%1").arg(stayMs));
+    if (stayMs > 0)
+        qputenv("VL_RECORDER_LOG", log.toLocal8Bit());
     qputenv("VL_RECORDER_STAY_MS", QByteArray::number(stayMs));
+    const auto restore = qScopeGuard([] {
+        qunsetenv("VL_RECORDER_LOG");
+        qunsetenv("VL_RECORDER_STAY_MS");
+    });
     FileRun run;
     run.setFileName(m_program);
     ChildReaper &reaper = ChildReaper::instance();
@@ -93,20 +110,27 @@ void TestLaunchStress::launchMany(int count, int stayMs)
 
     const int fdsBefore = openDescriptorCount();
     const long rssBefore = residentKilobytes();
+    int alive = 0;
     for (int i = 0; i < count; ++i) {
         QVERIFY2(run.execute(), qPrintable(QStringLiteral("launch %1 failed").arg(i)));
         // As between two presses, the loop runs and ended children are collected.
         QCoreApplication::processEvents();
+        alive = std::max(alive, reaper.watchedCount());
+    }
+    if (stayMs > 0) {
+        QVERIFY2(alive > 1, qPrintable(QStringLiteral("at most %1 child alive at once").arg(alive)));
+        // Each one stayed, and all of them have ended before the count.
+        QTRY_COMPARE_WITH_TIMEOUT(childProcesses(false), 0, 60000);
+        QCOMPARE(recordCount(log), count + 1);
     }
     QTRY_COMPARE_WITH_TIMEOUT(reaper.watchedCount(), 0, 60000);
     QCoreApplication::processEvents();
-    qunsetenv("VL_RECORDER_STAY_MS");
 
-    QCOMPARE(zombieChildren(), 0);
+    QCOMPARE(childProcesses(true), 0);
     QCOMPARE(openDescriptorCount(), fdsBefore);
     const long grown = residentKilobytes() - rssBefore;
-    qInfo("launches %d, descriptors %d -> %d, RSS %ld -> %ld kB", count, fdsBefore, openDescriptorCount(),
-          rssBefore, residentKilobytes());
+    qInfo("launches %d, at most %d alive, descriptors %d -> %d, RSS %ld -> %ld kB", count, alive, fdsBefore,
+        openDescriptorCount(), rssBefore, residentKilobytes());
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer keeps freed memory in quarantine; LeakSanitizer checks at exit instead.
     Q_UNUSED(grown);

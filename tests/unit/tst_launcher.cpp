@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -149,6 +150,7 @@ private slots:
     void folderWithoutSearchPermission();
     void failureIsReportedAndNextLaunchWorks();
     void pressingTwiceStartsTwoCopies();
+    void childThatRunsOnIsReapedWhenItEnds_data();
     void childThatRunsOnIsReapedWhenItEnds();
     void namesInAnotherCase_data();
     void namesInAnotherCase();
@@ -344,24 +346,48 @@ void TestLauncher::pressingTwiceStartsTwoCopies()
     QCOMPARE(records.size(), 2);
 }
 
+void TestLauncher::childThatRunsOnIsReapedWhenItEnds_data()
+{
+    QTest::addColumn<bool>("withPidfd");
+    QTest::newRow("pidfd") << true;
+    QTest::newRow("polling, without pidfd") << false;
+}
+
 void TestLauncher::childThatRunsOnIsReapedWhenItEnds()
 {
+    QFETCH(bool, withPidfd);
+    // Outlives the first polls.
+    constexpr int kStayMs = 1500;
     const QByteArray program = m_dir.path().toLocal8Bit() + "/stay.exe";
     QVERIFY(copyExecutable(VL_RECORDER, program));
-    qputenv("VL_RECORDER_STAY_MS", "300");
-    QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
+    ChildReaper &reaper = ChildReaper::instance();
+    int refused = 0;
+    if (!withPidfd) {
+        reaper.setPidfdOpener([&refused](pid_t) {
+            ++refused;
+            errno = ENOSYS;
+            return -1;
+        });
+    }
+    const auto restore = qScopeGuard([&reaper] { reaper.setPidfdOpener({}); });
+    qputenv("VL_RECORDER_STAY_MS", QByteArray::number(kStayMs));
+    QSignalSpy reaped(&reaper, &ChildReaper::reaped);
     QElapsedTimer timer;
     timer.start();
     const pid_t pid = startDetached(program);
     qunsetenv("VL_RECORDER_STAY_MS");
+    QCOMPARE(refused, withPidfd ? 0 : 1);
     // The launch does not wait for the program.
     QVERIFY(::kill(pid, 0) == 0);
     QVERIFY(reaped.isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList {QVariant::fromValue(pid)}), 10000);
+    QVERIFY2(
+        timer.elapsed() >= kStayMs, qPrintable(QStringLiteral("reaped after %1 ms").arg(timer.elapsed())));
     // Collected: neither running nor a zombie.
     QVERIFY(::kill(pid, 0) != 0);
     QCOMPARE(errno, ESRCH);
+    QCOMPARE(reaper.watchedCount(), 0);
 }
 
 void TestLauncher::namesInAnotherCase_data()

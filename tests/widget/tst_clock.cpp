@@ -1,11 +1,14 @@
 #include "ui/common/fonts.h"
 #include "ui/main_window/clock.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +60,7 @@ private slots:
     void face();
     void cellsShowTheTime();
     void ticksByTimer();
+    void asksTheTimeEveryFourHundredFiftyMs();
 
 private:
     struct Shown {
@@ -357,6 +361,30 @@ void TestClock::ticksByTimer()
     QTRY_COMPARE(clock.text(), u"09:05:07"_s);
     now = QTime(9, 5, 8);
     QTRY_COMPARE(clock.text(), u"09:05:08"_s);
+}
+
+void TestClock::asksTheTimeEveryFourHundredFiftyMs()
+{
+    // The design's period, whatever the code's constant says.
+    constexpr qint64 kDesignMs = 450;
+    constexpr int kIntervals = 8;
+    ui::Clock clock;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QList<qint64> asked;
+    clock.setTimeSource([&] {
+        asked.append(elapsed.elapsed());
+        return QTime(9, 5, 7);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(asked.size() > kIntervals, 30000);
+    QList<qint64> intervals;
+    for (int i = 1; i <= kIntervals; ++i)
+        intervals.append(asked.at(i) - asked.at(i - 1));
+    // A loaded machine delays some ticks; the median stays with the timer.
+    std::sort(intervals.begin(), intervals.end());
+    const qint64 median = intervals.at(kIntervals / 2);
+    QVERIFY2(median >= kDesignMs * 4 / 5 && median <= kDesignMs * 8 / 5,
+        qPrintable(u"median interval %1 ms"_s.arg(median)));
 }
 
 QTEST_MAIN(TestClock)

@@ -68,9 +68,12 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::componentsInStoredPlaces()
 {
     TForm1 form;
+    // The stored caption lasts until the caption's first step, 50 ms into the
+    // event loop: read it before the loop runs, as waiting for the window may
+    // take longer than that on a loaded machine.
+    QCOMPARE(form.windowTitle(), QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", А"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.windowTitle(), QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", А"));
 
     auto *client = form.findChild<QWidget *>(QStringLiteral("ClientArea"));
     QVERIFY(client);
@@ -236,11 +239,16 @@ void TestMainWindow::aboutIsShownWithoutModality()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.N3Click();
-    QTRY_VERIFY(about.isVisible());
+    QTRY_VERIFY(about.isActiveWindow());
     QCOMPARE(about.windowModality(), Qt::NonModal);
     QVERIFY(!QApplication::activeModalWidget());
-    form.N3Click();
+
+    // Still shown but behind the main window: the menu brings it to the front.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QVERIFY(about.isVisible());
+    form.N3Click();
+    QTRY_VERIFY(about.isActiveWindow());
 }
 
 void TestMainWindow::smallClientAreaScrolls()
