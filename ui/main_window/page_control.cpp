@@ -27,7 +27,6 @@ constexpr int kFocusPadding = 2; // between a caption's ends and its focus recta
 constexpr int kLowColourDepth = 8; // no gradients on displays of 256 colours or fewer
 
 // Fixed look; the unselected gradient, the strip and the captions follow the desktop palette.
-constexpr QColor kPageColor(247, 246, 245);
 constexpr QColor kOutlineColor(145, 155, 156);
 constexpr QColor kBarColor(240, 155, 20);
 

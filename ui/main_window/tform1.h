@@ -10,7 +10,7 @@ class QScrollArea;
 
 namespace lessons {
 class FileRun;
-struct LessonEntry;
+struct LessonProgram;
 } // namespace lessons
 
 namespace ui {
@@ -32,7 +32,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    static constexpr QSize kClientSize{1440, 820};
+    static constexpr QSize kClientSize {1440, 820};
 
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
@@ -85,8 +85,7 @@ protected:
 private:
     void createMenu();
     void createPages();
-    void launchLesson(const lessons::LessonEntry &entry);
-    void launchLessonOf(std::string_view handler);
+    void launchLesson(const lessons::LessonProgram &program);
 
     QScrollArea *m_scrollArea = nullptr;
     ClientArea *m_client = nullptr;
