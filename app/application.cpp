@@ -99,7 +99,7 @@ void Application::createWindows()
 {
     m_form1 = std::make_unique<ui::TForm1>();
     m_form2 = std::make_unique<ui::TForm2>();
-    m_form1->setAboutWindow(m_form2.get());
+    connect(m_form1.get(), &ui::TForm1::aboutRequested, m_form2.get(), &ui::TForm2::showAbout);
 }
 
 void Application::destroyWindows()

@@ -68,6 +68,7 @@ private slots:
     void carriedToTheActiveMonitor();
 
     void firstShowCentresAtDesignedOuterSize();
+    void shownWithoutModalityAndBroughtToTheFront();
     void closingOnlyHidesAndShowingKeepsPlace();
     void keysOnTheCloseButton_data();
     void keysOnTheCloseButton();
@@ -278,6 +279,24 @@ void TestAboutWindow::firstShowCentresAtDesignedOuterSize()
     QCOMPARE(form.windowType(), Qt::Window);
     QVERIFY(!(form.windowFlags() & Qt::WindowStaysOnTopHint));
     QCOMPARE(QApplication::focusWidget(), form.XPButton1);
+}
+
+void TestAboutWindow::shownWithoutModalityAndBroughtToTheFront()
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    ui::TForm2 about;
+    about.showAbout();
+    QTRY_VERIFY(about.isActiveWindow());
+    QCOMPARE(about.windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // Still shown but behind the other window: showing it again brings it to the front.
+    mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    QVERIFY(about.isVisible());
+    about.showAbout();
+    QTRY_VERIFY(about.isActiveWindow());
 }
 
 void TestAboutWindow::closingOnlyHidesAndShowingKeepsPlace()

@@ -2,7 +2,6 @@
 
 #include "lessons/file_run.h"
 #include "lessons/lesson_program.h"
-#include "ui/about_window/tform2.h"
 #include "ui/common/fonts.h"
 #include "ui/common/system_colors.h"
 #include "ui/common/xp_button.h"
@@ -165,8 +164,7 @@ void TForm1::N4Click()
 
 void TForm1::N3Click()
 {
-    if (m_form2)
-        m_form2->showAbout();
+    emit aboutRequested();
 }
 
 void TForm1::launchLesson(const lessons::LessonProgram &program)

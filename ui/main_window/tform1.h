@@ -21,7 +21,6 @@ class ClientArea;
 class Clock;
 class PageControl;
 class TabSheet;
-class TForm2;
 class Toolbar;
 class XPButton;
 class XPPanel;
@@ -36,9 +35,6 @@ public:
 
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
-
-    // The About window that "О ПРОГРАММЕ" shows; owned elsewhere.
-    void setAboutWindow(TForm2 *form2) { m_form2 = form2; }
 
     const lessons::BaseFolders &baseFolders() const { return m_folders; }
 
@@ -79,6 +75,10 @@ public slots:
     void XPButton11Click();
     void XPButton13Click();
 
+signals:
+    // "О ПРОГРАММЕ" was chosen: the About window is to be shown.
+    void aboutRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -89,7 +89,6 @@ private:
 
     QScrollArea *m_scrollArea = nullptr;
     ClientArea *m_client = nullptr;
-    TForm2 *m_form2 = nullptr;
     lessons::BaseFolders m_folders;
 };
 
