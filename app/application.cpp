@@ -6,9 +6,10 @@
 #include "lessons/base_folders.h"
 #include "lessons/error_report.h"
 #include "resources/resource_paths.h"
+#include "ui/about_window/accessibility.h"
 #include "ui/about_window/tform2.h"
-#include "ui/common/accessibility.h"
 #include "ui/common/fonts.h"
+#include "ui/main_window/accessibility.h"
 #include "ui/main_window/tform1.h"
 
 #include <QIcon>
@@ -65,7 +66,8 @@ Application::Application(int &argc, char **argv)
     // The program ends through its own exit paths, never by a window closing.
     setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
-    ui::installAccessibility();
+    ui::installMainWindowAccessibility();
+    ui::installAboutWindowAccessibility();
     lessons::setErrorReporter([this](const QString &message) { showErrorBox(message); });
     installTerminationSignals();
 }
