@@ -1,4 +1,3 @@
-#include "app/app_rules.h"
 #include "lessons/error_report.h"
 #include "lessons/file_run.h"
 #include "lessons/launcher.h"
@@ -524,8 +523,7 @@ void TestLauncher::windowsProgramWithoutWine()
     QVERIFY(!ran);
     QCOMPARE(run.lastResult(), -error);
     QCOMPARE(reported.size(), 1);
-    QCOMPARE(app::errorBoxText(reported.first()),
-        QString::fromLocal8Bit(std::strerror(error)) + u'.' + u'\n' + kNoWineHint);
+    QCOMPARE(reported.first(), QString::fromLocal8Bit(std::strerror(error)) + u'\n' + kNoWineHint);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)
