@@ -3,27 +3,15 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <cstdlib>
-
 #if QT_CONFIG(xcb)
+#include "ui/common/xcb_atom.h"
+
 #include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 #endif
 
 namespace ui {
 
 namespace {
-
-#if QT_CONFIG(xcb)
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const auto cookie = xcb_intern_atom(connection, false, static_cast<uint16_t>(qstrlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-#endif
 
 #if QT_CONFIG(xcb)
 xcb_connection_t *x11Connection(QWidget *window)
