@@ -12,7 +12,7 @@ namespace ui {
 namespace {
 
 // Fixed look: what shows where the photograph cannot be.
-const QColor kEmptyColor(255, 255, 255);
+constexpr QColor kEmptyColor(255, 255, 255);
 
 } // namespace
 
