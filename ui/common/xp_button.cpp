@@ -1,5 +1,7 @@
 #include "ui/common/xp_button.h"
 
+#include "ui/common/focus_rect.h"
+
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -72,29 +74,6 @@ QPolygon softCornerPixels(QSize size)
     const int b = size.height() - 1;
     return QPolygon({QPoint(1, 0), QPoint(0, 1), QPoint(r - 1, 0), QPoint(r, 1), QPoint(0, b - 1),
         QPoint(1, b), QPoint(r, b - 1), QPoint(r - 1, b)});
-}
-
-// Every other pixel along the border of rect, as the classic dotted focus rectangle.
-QPolygon focusRectDots(const QRect &rect)
-{
-    QPolygon dots;
-    if (rect.isEmpty())
-        return dots;
-    auto add = [&](int x, int y) {
-        if ((x + y) % 2 == 0)
-            dots << QPoint(x, y);
-    };
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-        add(x, rect.top());
-        if (rect.bottom() != rect.top())
-            add(x, rect.bottom());
-    }
-    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
-        add(rect.left(), y);
-        if (rect.right() != rect.left())
-            add(rect.right(), y);
-    }
-    return dots;
 }
 
 // One 1 x 1 rectangle per pixel: a point's pen straddles pixel edges, and at a
@@ -251,7 +230,7 @@ void XPButton::drawFocusRect(QPainter &painter) const
 {
     const QRect focusRect
         = rect().adjusted(kFocusRectOffset, kFocusRectOffset, -kFocusRectOffset, -kFocusRectOffset);
-    fillPixels(painter, focusRectDots(focusRect), kFocusDotColor);
+    ui::drawFocusRect(painter, focusRect, kFocusDotColor);
 }
 
 void XPButton::mousePressEvent(QMouseEvent *event)
