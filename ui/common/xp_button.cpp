@@ -59,21 +59,26 @@ QList<QRect> outlineEdges(QSize size)
     };
 }
 
-// The diagonal step of each rounded corner.
+// The diagonal step of each rounded corner, this far in from both edges.
+constexpr int kCornerStep = 1;
+
 QPolygon outlineCorners(QSize size)
 {
-    const int r = size.width() - 2;
-    const int b = size.height() - 2;
-    return QPolygon({QPoint(1, 1), QPoint(r, 1), QPoint(1, b), QPoint(r, b)});
+    const int s = kCornerStep;
+    const int r = size.width() - 1 - s;
+    const int b = size.height() - 1 - s;
+    return QPolygon({QPoint(s, s), QPoint(r, s), QPoint(s, b), QPoint(r, b)});
 }
 
-// The pixels beside each corner's step that blend it into the background.
+// The pixels on the outer edges beside each corner's step, which blend it into
+// the background.
 QPolygon softCornerPixels(QSize size)
 {
+    const int s = kCornerStep;
     const int r = size.width() - 1;
     const int b = size.height() - 1;
-    return QPolygon({QPoint(1, 0), QPoint(0, 1), QPoint(r - 1, 0), QPoint(r, 1), QPoint(0, b - 1),
-        QPoint(1, b), QPoint(r, b - 1), QPoint(r - 1, b)});
+    return QPolygon({QPoint(s, 0), QPoint(0, s), QPoint(r - s, 0), QPoint(r, s), QPoint(0, b - s),
+        QPoint(s, b), QPoint(r, b - s), QPoint(r - s, b)});
 }
 
 // One 1 x 1 rectangle per pixel: a point's pen straddles pixel edges, and at a
