@@ -32,9 +32,6 @@ public:
     void handleException(const std::exception &e);
     void showErrorBox(const QString &message);
 
-    ui::TForm1 *form1() const { return m_form1.get(); }
-    ui::TForm2 *form2() const { return m_form2.get(); }
-
 private:
     void createWindows();
     void destroyWindows();
