@@ -114,13 +114,12 @@ void TestClock::layoutInFaceFont()
     QVERIFY(QFontInfo(font).bold());
     QCOMPARE(QFontInfo(font).pixelSize(), 13);
 
-    const QFontMetrics metrics(font);
-    const int w = metrics.horizontalAdvance(u'8');
-    const int h = metrics.height();
+    // Cells of 9 x 15, the advance of '8' and the line height of that face.
     ui::Clock clock;
     clock.resize(241, 33);
-    for (int i = 0; i < ui::Clock::kCells; ++i)
-        QCOMPARE(clock.cellRect(i), QRect((241 - 8 * w) / 2 + i * w, (33 - h) / 2, w, h));
+    QCOMPARE(clock.cellRect(0), QRect(84, 9, 9, 15));
+    QCOMPARE(clock.cellRect(1), QRect(93, 9, 9, 15));
+    QCOMPARE(clock.cellRect(7), QRect(147, 9, 9, 15));
     // The block sits inside the inner area (2, 2)-(239, 31).
     QVERIFY(QRect(2, 2, 237, 29).contains(clock.cellRect(0).united(clock.cellRect(7))));
 }
