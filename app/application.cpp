@@ -116,6 +116,7 @@ void Application::destroyWindows()
 int Application::run()
 {
     createWindows();
+    FirstFrameExit::mark("windows");
     m_form1->showMaximized();
     if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea")))
         FirstFrameExit::installIfAsked(m_form1.get(), client);
