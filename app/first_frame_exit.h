@@ -20,7 +20,9 @@
 class FirstFrameExit : public QObject {
 public:
     FirstFrameExit(QWindow *window, QWidget *client)
-        : QObject(window), m_window(window), m_client(client)
+        : QObject(window)
+        , m_window(window)
+        , m_client(client)
     {
         window->installEventFilter(this);
         client->installEventFilter(this);

@@ -1,5 +1,7 @@
 #include "ui/common/fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 namespace ui {
 
 void installFontSubstitutions()
@@ -16,6 +18,12 @@ QFont designFont(QStringView family, int pixelSize, bool bold, bool italic)
     font.setBold(bold);
     font.setItalic(italic);
     return font;
+}
+
+void prepareFontconfig()
+{
+    // A failure is the toolkit's to meet when it asks for a font.
+    FcInit();
 }
 
 } // namespace ui
