@@ -89,6 +89,9 @@ QImage Background::decodePhoto()
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QString(file.fileName() % QStringLiteral(": ") % file.errorString()).toStdString());
+    // The compiled-in file is read where it lies, without a copy.
+    if (const uchar *data = file.map(0, file.size()))
+        return decodeJpeg(QByteArrayView(data, file.size()));
     return decodeJpeg(file.readAll());
 }
 
