@@ -3,6 +3,7 @@
 #include "app/abort.h"
 #include "app/app_rules.h"
 #include "app/first_frame_exit.h"
+#include "app/startup_work.h"
 #include "lessons/base_folders.h"
 #include "lessons/error_report.h"
 #include "resources/resource_paths.h"
@@ -10,6 +11,7 @@
 #include "ui/about_window/tform2.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/accessibility.h"
+#include "ui/main_window/background.h"
 #include "ui/main_window/tform1.h"
 
 #include <QIcon>
@@ -57,8 +59,9 @@ int &catchTerminationSignals(int &argc)
 
 } // namespace
 
-Application::Application(int &argc, char **argv)
+Application::Application(int &argc, char **argv, StartupWork *startupWork)
     : QApplication(catchTerminationSignals(argc), argv)
+    , m_startupWork(startupWork)
 {
     setApplicationName(applicationTitle(QString::fromLocal8Bit(lessons::ownExecutablePath())));
     setDesktopFileName(applicationName());
@@ -91,15 +94,18 @@ void Application::installTerminationSignals()
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, [] {
         char buffer[16];
-        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
+        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) { }
         ui::terminateApplication();
     });
 }
 
 void Application::createWindows()
 {
+    if (m_startupWork)
+        m_startupWork->waitForFonts();
     m_form1 = std::make_unique<ui::TForm1>();
+    if (m_startupWork)
+        m_form1->JvBackground1->setDecodedPhoto(m_startupWork->takePhoto());
     m_form2 = std::make_unique<ui::TForm2>();
     connect(m_form1.get(), &ui::TForm1::aboutRequested, m_form2.get(), &ui::TForm2::showAbout);
 }
@@ -118,6 +124,7 @@ void Application::destroyWindows()
 int Application::run()
 {
     createWindows();
+    FirstFrameExit::mark("windows");
     m_form1->showMaximized();
     if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea")))
         FirstFrameExit::installIfAsked(m_form1.get(), client);

@@ -14,13 +14,17 @@ class TForm2;
 
 namespace app {
 
+class StartupWork;
+
 // The application object: start-up order, the message loop, the error box,
 // the exit sequence, and the signals that end the program.
 class Application : public QApplication {
     Q_OBJECT
 
 public:
-    Application(int &argc, char **argv);
+    // startupWork: begun before the application object, for the windows to
+    // take; without it they do the same work themselves.
+    Application(int &argc, char **argv, StartupWork *startupWork = nullptr);
     ~Application() override;
 
     // Creates both windows, runs the loop, tears down; always returns 0.
@@ -37,6 +41,7 @@ private:
     void destroyWindows();
     void installTerminationSignals();
 
+    StartupWork *m_startupWork;
     std::unique_ptr<ui::TForm1> m_form1;
     std::unique_ptr<ui::TForm2> m_form2;
     QSocketNotifier *m_signalNotifier = nullptr;

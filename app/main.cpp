@@ -1,7 +1,13 @@
 #include "app/application.h"
+#include "app/first_frame_exit.h"
+#include "app/startup_work.h"
 
 int main(int argc, char *argv[])
 {
-    app::Application application(argc, argv);
+    FirstFrameExit::mark("main");
+    // Begun first, so that it runs while the toolkit starts.
+    app::StartupWork startupWork;
+    app::Application application(argc, argv, &startupWork);
+    FirstFrameExit::mark("application");
     return application.run();
 }

@@ -106,7 +106,9 @@ private:
 
 int main(int argc, char *argv[])
 {
+    FirstFrameExit::mark("main");
     QApplication application(argc, argv);
+    FirstFrameExit::mark("application");
     QMainWindow window;
     QMenuBar *bar = window.menuBar();
     bar->addMenu(QStringLiteral("ФАЙЛ"))->addAction(QStringLiteral("ВЫХОД"));
@@ -114,6 +116,7 @@ int main(int argc, char *argv[])
     bar->addAction(QStringLiteral("ВЫХОД"));
     auto *content = new Content;
     window.setCentralWidget(content);
+    FirstFrameExit::mark("windows");
     window.showMaximized();
     FirstFrameExit::installIfAsked(&window, content);
     return application.exec();

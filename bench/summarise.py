@@ -3,11 +3,15 @@
 Usage: summarise.py RESULTS_DIR
 The folder holds startup.tsv (one round per line: the start-up seconds, then
 the peak RSS in kB, of ours, the minimal window and the content floor),
+stages.tsv (one start per line: the program, then the seconds from its start
+to the end of each stage, as the programs mark them, and to its exit; a round
+is ours, the minimal window and the content floor in that order),
 idle.tsv (one pair per line: ours, the timer floor),
 decode.json and window.json (Google Benchmark output; in each repetition of a
 paired benchmark, the medians of ours and of the floor timed in the same loop).
 Every comparison is made pair by pair; the table gives the median of the
-pairwise figures with their minimum and maximum.
+pairwise figures with their minimum and maximum. With only the start-up
+files present (bench/run --startup-only), only the start-up rows are printed.
 """
 
 import json
@@ -44,15 +48,18 @@ def row(measure, ours, floor, compared, goal, met):
     return "| %s | %s | %s | %s | %s | %s |" % (measure, ours, floor, compared, goal, verdict)
 
 
-def ratio_row(measure, pairs, unit, fmt, limit, scale=1.0):
-    """Ours against a floor by the median of the pairwise ratios; no limit: no goal."""
+def ratio_row(measure, pairs, unit, fmt, limit, scale=1.0, below=False):
+    """Ours against a floor by the median of the pairwise ratios; no limit: no
+    goal; below: the ratio must be under the limit, not at it."""
     ratios = [a / b for a, b in pairs]
     ours = fmt % (statistics.median(a for a, _ in pairs) * scale) + " " + unit
     floor = fmt % (statistics.median(b for _, b in pairs) * scale) + " " + unit
     if limit is None:
         return row(measure, ours, floor, spread(ratios, "%.2f×"), "(explains)", None)
-    return row(measure, ours, floor, spread(ratios, "%.2f×"), "≤ %.2f×" % limit,
-               statistics.median(ratios) <= limit)
+    median = statistics.median(ratios)
+    if below:
+        return row(measure, ours, floor, spread(ratios, "%.2f×"), "< %.2f×" % limit, median < limit)
+    return row(measure, ours, floor, spread(ratios, "%.2f×"), "≤ %.2f×" % limit, median <= limit)
 
 
 def diff_row(measure, pairs_kb, limit_mb):
@@ -67,6 +74,57 @@ def diff_row(measure, pairs_kb, limit_mb):
                statistics.median(diffs) <= limit_mb)
 
 
+# The stages as the programs mark them, then the exit; each ends where the next begins.
+STAGES = [
+    ("exec to `main()`", "main"),
+    ("application object", "application"),
+    ("windows built", "windows"),
+    ("shown", "shown"),
+    ("until exposed", "exposed"),
+    ("exposed to the complete first frame", "frame"),
+    ("first frame to exit", "exit"),
+]
+PROGRAMS = ("videolectures", "vl_floor_window", "vl_content_floor")
+
+
+def stage_rounds(path):
+    """Per program, one list per start: the seconds from its start to the end of each stage."""
+    starts = {p: [] for p in PROGRAMS}
+    for line in path.read_text().splitlines():
+        if line and not line.startswith("#"):
+            fields = line.split()
+            starts[fields[0]].append([float(x) for x in fields[1:]])
+    n = min(len(s) for s in starts.values())
+    return [starts[p][:n] for p in PROGRAMS]
+
+
+def stage_table(ours, minimal, content):
+    """Median ms of each stage, and ours minus each floor round by round."""
+    def table_row(name, length):
+        def median(starts):
+            return statistics.median(length(s) for s in starts)
+
+        def difference(a, b):
+            return statistics.median(length(x) - length(y) for x, y in zip(a, b))
+        return "| %s | %.1f | %.1f | %.1f | %+.1f | %+.1f |" % (
+            name, median(ours), median(minimal), median(content),
+            difference(ours, minimal), difference(ours, content))
+
+    lines = [
+        "Start-up by stage, median ms of %d rounds (ours − a floor: median of the round-by-round "
+        "differences):" % len(ours),
+        "",
+        "| stage | ours | minimal window | content floor | ours − minimal | ours − content |",
+        "|---|---|---|---|---|---|",
+    ]
+    for k, (name, mark) in enumerate(STAGES):
+        lines.append(table_row(name, lambda s, k=k: 1000 * (s[k] - (s[k - 1] if k > 0 else 0.0))))
+        if mark == "frame":
+            lines.append(table_row("**to the complete first frame**", lambda s, k=k: 1000 * s[k]))
+    lines.append(table_row("**to exit**", lambda s: 1000 * s[-1]))
+    return lines
+
+
 def main():
     results = Path(sys.argv[1])
     lines = [
@@ -74,9 +132,18 @@ def main():
         "|---|---|---|---|---|---|",
     ]
 
+    ours, minimal, content = stage_rounds(results / "stages.tsv")
+    frame = [s[-2] for s in ours], [s[-2] for s in minimal], [s[-2] for s in content]
+    lines.append(ratio_row("start-up to the complete first frame vs minimal window",
+                           list(zip(frame[0], frame[1])), "ms", "%.0f", 1.5, 1000))
+    lines.append(ratio_row("… the content floor vs minimal window",
+                           list(zip(frame[2], frame[1])), "ms", "%.0f", None, 1000))
+    lines.append(ratio_row("… ours vs the content floor",
+                           list(zip(frame[0], frame[2])), "ms", "%.0f", 1.0, 1000, below=True))
+
     # seconds: ours, minimal, content; peak kB: ours, minimal, content
     startup = pairs_from_tsv(results / "startup.tsv")
-    lines.append(ratio_row("start-up to first frame (wall) vs minimal window",
+    lines.append(ratio_row("start-up to exit after the first frame (wall) vs minimal window",
                            [(r[0], r[1]) for r in startup], "ms", "%.0f", 1.15, 1000))
     lines.append(ratio_row("… of which the content: content floor vs minimal window",
                            [(r[2], r[1]) for r in startup], "ms", "%.0f", None, 1000))
@@ -86,6 +153,11 @@ def main():
     lines.append(diff_row("… of which the content: content floor vs minimal window",
                           [(r[5], r[4]) for r in startup], None))
     lines.append(diff_row("… and our code: ours vs content floor", [(r[3], r[5]) for r in startup], None))
+    stages = stage_table(ours, minimal, content)
+
+    if not (results / "idle.tsv").exists():
+        print("\n".join(lines + [""] + stages))
+        return
 
     idle = pairs_from_tsv(results / "idle.tsv")  # CPU seconds per second of each
     lines.append(ratio_row("idle CPU, title and clock running, vs timer floor",
@@ -127,7 +199,7 @@ def main():
         parts = ["%s %.0f" % (n, statistics.median(r[n + "_us"] for r in by_widget)) for n in names]
         lines.append("")
         lines.append("Full repaint by widget, each painted alone (µs): " + ", ".join(parts))
-    print("\n".join(lines))
+    print("\n".join(lines + [""] + stages))
 
 
 if __name__ == "__main__":

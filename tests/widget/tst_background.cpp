@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <future>
+
 namespace {
 
 // Far from anything in the photograph, so a band is told from the picture.
@@ -55,6 +57,8 @@ private slots:
     void paintsOnlyTheExposedPart_data();
     void paintsOnlyTheExposedPart();
     void reportsAnUndecodablePictureOnce();
+    void paintsAHandedOverPhoto();
+    void reportsAHandedOverErrorOnce();
 };
 
 void TestBackground::placement_data()
@@ -178,6 +182,49 @@ void TestBackground::reportsAnUndecodablePictureOnce()
     const QRect p = ui::Background::placement(canvas.rect());
     for (const QPoint &pixel : {QPoint(0, 0), p.topLeft(), p.center(), p.bottomRight()})
         QCOMPARE(shot.pixelColor(pixel), kWindowColor);
+
+    lessons::setErrorReporter({});
+}
+
+void TestBackground::paintsAHandedOverPhoto()
+{
+    // A picture the compiled-in photograph cannot be mistaken for.
+    QImage handedOver(ui::Background::kPictureSize, QImage::Format_RGB32);
+    handedOver.fill(QColor(0, 200, 0));
+    std::promise<QImage> photo;
+    ui::Background background;
+    background.setDecodedPhoto(photo.get_future());
+    photo.set_value(handedOver);
+
+    Canvas canvas(&background);
+    canvas.resize(960, 600);
+    const QImage shot = canvas.grab().toImage();
+    const QRect p = ui::Background::placement(canvas.rect());
+    for (const QPoint &pixel : {p.topLeft(), p.center(), p.bottomRight()})
+        QCOMPARE(shot.pixelColor(pixel), QColor(0, 200, 0));
+    QCOMPARE(shot.pixelColor(0, 0), kWindowColor);
+}
+
+void TestBackground::reportsAHandedOverErrorOnce()
+{
+    QStringList reports;
+    lessons::setErrorReporter([&reports](const QString &message) { reports << message; });
+
+    std::promise<QImage> photo;
+    ui::Background background;
+    background.setDecodedPhoto(photo.get_future());
+    photo.set_exception(std::make_exception_ptr(ui::JpegError("Not a JPEG file: starts with 0x74 0x68")));
+    Canvas canvas(&background);
+    canvas.resize(960, 600);
+    QImage shot = canvas.grab().toImage();
+    QVERIFY(reports.isEmpty());
+    QTRY_COMPARE(reports.size(), 1);
+    QCOMPARE(reports.first(), QStringLiteral("Not a JPEG file: starts with 0x74 0x68"));
+
+    shot = canvas.grab().toImage();
+    QTest::qWait(20);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(shot.pixelColor(ui::Background::placement(canvas.rect()).center()), kWindowColor);
 
     lessons::setErrorReporter({});
 }

@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QLatin1StringView>
 
+#include <fontconfig/fontconfig.h>
+
 namespace ui {
 
 namespace {
@@ -36,6 +38,12 @@ QFont designFont(QStringView family, int pixelSize, bool bold, bool italic)
     font.setBold(bold);
     font.setItalic(italic);
     return font;
+}
+
+void prepareFontconfig()
+{
+    // A failure is the toolkit's to meet when it asks for a font.
+    FcInit();
 }
 
 } // namespace ui

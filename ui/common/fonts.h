@@ -9,6 +9,11 @@ namespace ui {
 // Call once, after the application object exists and before any window.
 void installFontSubstitutions();
 
+// Loads fontconfig's configuration and its list of fonts, the slow part of the
+// first font's use. Needs no application object; any thread may call it, and
+// the toolkit then finds it done.
+void prepareFontconfig();
+
 // A font by face name, character height in pixels and style.
 QFont designFont(QStringView family, int pixelSize, bool bold, bool italic = false);
 

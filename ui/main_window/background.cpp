@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace ui {
 
@@ -35,6 +36,7 @@ void Background::setPictureData(const QByteArray &data)
     if (m_pictureData == data)
         return;
     m_pictureData = data;
+    m_decodedPhoto = {};
     m_state = State::NotLoaded;
     m_picture = QImage();
     m_scaled = QPixmap();
@@ -74,21 +76,36 @@ void Background::paint(QPainter &painter, const QRect &area, const QRect &expose
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
+void Background::setDecodedPhoto(std::future<QImage> photo)
+{
+    if (m_pictureData || m_state != State::NotLoaded)
+        return;
+    m_decodedPhoto = std::move(photo);
+}
+
+QImage Background::decodePhoto()
+{
+    QFile file(resources::kBackgroundPhoto.toString());
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QString(file.fileName() % QStringLiteral(": ") % file.errorString()).toStdString());
+    // The compiled-in file is read where it lies, without a copy.
+    if (const uchar *data = file.map(0, file.size()))
+        return decodeJpeg(QByteArrayView(data, file.size()));
+    return decodeJpeg(file.readAll());
+}
+
 void Background::load()
 {
-    QByteArray data;
-    if (m_pictureData) {
-        data = *m_pictureData;
-    } else {
-        QFile file(resources::kBackgroundPhoto.toString());
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(file.fileName() % QStringLiteral(": ") % file.errorString());
-        data = file.readAll();
-    }
     try {
-        m_picture = decodeJpeg(data);
+        if (m_pictureData)
+            m_picture = decodeJpeg(*m_pictureData);
+        else if (m_decodedPhoto.valid())
+            m_picture = m_decodedPhoto.get();
+        else
+            m_picture = decodePhoto();
         m_state = State::Loaded;
-    } catch (const JpegError &error) {
+    } catch (const std::runtime_error &error) {
         fail(QString::fromUtf8(error.what()));
     }
 }

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QRect>
 
+#include <future>
 #include <optional>
 
 class QPainter;
@@ -30,6 +31,15 @@ public:
     // Another JPEG in place of the compiled-in photograph, decoded at the next paint.
     void setPictureData(const QByteArray &data);
 
+    // The compiled-in photograph, decoded. Throws JpegError, or std::runtime_error
+    // when it cannot be read. Touches no widget: any thread may call it.
+    static QImage decodePhoto();
+
+    // A decoding of the compiled-in photograph begun elsewhere (decodePhoto() on
+    // another thread); the first paint takes its result, or its error, instead of
+    // decoding. Waits for it only then.
+    void setDecodedPhoto(std::future<QImage> photo);
+
     // area: the whole client area (the scroll range); exposed: what needs painting.
     void paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
 
@@ -41,6 +51,7 @@ private:
     const QPixmap &scaledPicture(QSize size, qreal ratio);
 
     std::optional<QByteArray> m_pictureData;
+    std::future<QImage> m_decodedPhoto;
     State m_state = State::NotLoaded;
     QImage m_picture;
     QPixmap m_scaled;
