@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <csignal>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +33,8 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // Written by the signal handler, read by the GUI thread: the only safe way to
 // get from a signal to the event loop.
 int g_signalPipe[2] = {-1, -1};
+// Why the socket could not be made, for the error box once the loop runs.
+int g_signalPipeError = 0;
 
 extern "C" void onTerminationSignal(int)
 {
@@ -46,8 +49,10 @@ extern "C" void onTerminationSignal(int)
 // byte waits in the socket until the loop runs. Returns its argument.
 int &catchTerminationSignals(int &argc)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
+        g_signalPipeError = errno;
         return argc;
+    }
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -89,8 +94,13 @@ Application::~Application()
 
 void Application::installTerminationSignals()
 {
-    if (g_signalPipe[0] < 0)
+    if (g_signalPipe[0] < 0) {
+        // The program runs on, but a log-off would kill it without its exit sequence.
+        const QString message = QString::fromLocal8Bit(std::strerror(g_signalPipeError));
+        QMetaObject::invokeMethod(
+            this, [message] { lessons::reportError(message); }, Qt::QueuedConnection);
         return;
+    }
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, [] {
         char buffer[16];
@@ -139,16 +149,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        handleException(e);
+        showErrorBox(QString::fromLocal8Bit(e.what()));
     }
     return false;
-}
-
-void Application::handleException(const std::exception &e)
-{
-    if (dynamic_cast<const Abort *>(&e))
-        return;
-    showErrorBox(QString::fromLocal8Bit(e.what()));
 }
 
 void Application::showErrorBox(const QString &message)

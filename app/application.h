@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include <exception>
 #include <memory>
 
 class QSocketNotifier;
@@ -32,8 +31,7 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Shows the error box for a failure that escaped a handler.
-    void handleException(const std::exception &e);
+    // The error box, for a failure that escaped a handler or was reported.
     void showErrorBox(const QString &message);
 
 private:

@@ -311,6 +311,12 @@ void TestLauncher::failureIsReportedAndNextLaunchWorks()
     run.setFileName(folder + "/missing.exe");
     QVERIFY(!run.execute());
     QCOMPARE(reported, QStringList {QString::fromLocal8Bit(std::strerror(ENOENT))});
+    // No name at all fails the same way, and says so.
+    run.setFileName(QByteArray());
+    QVERIFY(!run.execute());
+    QCOMPARE(run.lastResult(), -ENOENT);
+    QCOMPARE(reported.size(), 2);
+    reported.removeLast();
 
     {
         // A program still open for writing cannot be started.

@@ -1,3 +1,4 @@
+#include "lessons/error_report.h"
 #include "resources/resource_paths.h"
 #include "ui/about_window/placement.h"
 #include "ui/about_window/raised_label.h"
@@ -155,11 +156,23 @@ void TestAboutWindow::linesAreCentredInTheBox()
 
 void TestAboutWindow::photoFailingToDecodeLeavesWhite()
 {
+    QStringList reports;
+    lessons::setErrorReporter([&reports](const QString &message) { reports << message; });
+    const auto cleanup = qScopeGuard([] { lessons::setErrorReporter({}); });
     // Not a JPEG at all: the decoder refuses it.
     ui::ThumbImage picture(resources::kProgramIcon.toString());
     picture.resize(120, 80);
     const QImage image = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(boundsOfColor(image, qRgb(255, 255, 255), image.rect()), image.rect());
+
+    // Reported once, after the paint, however often it paints.
+    QVERIFY(reports.isEmpty());
+    picture.grab();
+    QTRY_COMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().contains(u"JPEG"), qPrintable(reports.first()));
+    picture.grab();
+    QCoreApplication::processEvents();
+    QCOMPARE(reports.size(), 1);
 }
 
 void TestAboutWindow::photoIsStretchedWithoutSmoothing()

@@ -1,5 +1,6 @@
 #include "ui/about_window/thumb_image.h"
 
+#include "lessons/error_report.h"
 #include "ui/common/jpeg_decoder.h"
 
 #include <QFile>
@@ -28,14 +29,22 @@ void ThumbImage::decodeOnce()
     if (m_decoded)
         return;
     m_decoded = true;
+    QString failure;
     QFile file(m_sourcePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    try {
-        m_photo = decodeJpeg(file.readAll());
-    } catch (const JpegError &) {
-        // The control stays white; the picture is built in, so there is nobody to tell.
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = file.fileName() % QStringLiteral(": ") % file.errorString();
+    } else {
+        try {
+            m_photo = decodeJpeg(file.readAll());
+        } catch (const JpegError &error) {
+            failure = QString::fromUtf8(error.what());
+        }
     }
+    if (failure.isEmpty())
+        return;
+    // The control stays white. Queued: a modal error box must not open in the middle of a paint.
+    QMetaObject::invokeMethod(
+        this, [failure] { lessons::reportError(failure); }, Qt::QueuedConnection);
 }
 
 const QPixmap &ThumbImage::scaledPhoto()

@@ -8,7 +8,7 @@ namespace ui {
 
 // A JPEG photograph stretched to fill the whole control, aspect ratio ignored,
 // without smoothing. It is decoded at the first paint and kept; a picture that
-// cannot be decoded leaves the control white.
+// cannot be decoded leaves the control white and is reported once.
 class ThumbImage : public QWidget {
     Q_OBJECT
 
