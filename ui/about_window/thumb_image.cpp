@@ -47,17 +47,6 @@ void ThumbImage::decodeOnce()
         this, [failure] { lessons::reportError(failure); }, Qt::QueuedConnection);
 }
 
-const QPixmap &ThumbImage::scaledPhoto()
-{
-    const qreal ratio = devicePixelRatioF();
-    const QSize target = (QSizeF(size()) * ratio).toSize();
-    if (m_scaled.size() != target || m_scaled.devicePixelRatio() != ratio) {
-        m_scaled = QPixmap::fromImage(m_photo.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-        m_scaled.setDevicePixelRatio(ratio);
-    }
-    return m_scaled;
-}
-
 void ThumbImage::paintEvent(QPaintEvent *event)
 {
     decodeOnce();
@@ -67,7 +56,7 @@ void ThumbImage::paintEvent(QPaintEvent *event)
         painter.fillRect(area, kEmptyColor);
         return;
     }
-    const QPixmap &photo = scaledPhoto();
+    const QPixmap &photo = m_scaled.of(m_photo, size(), devicePixelRatioF());
     const qreal ratio = photo.devicePixelRatio();
     painter.drawPixmap(
         area, photo, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect());
@@ -75,7 +64,7 @@ void ThumbImage::paintEvent(QPaintEvent *event)
 
 void ThumbImage::resizeEvent(QResizeEvent *)
 {
-    m_scaled = QPixmap();
+    m_scaled.clear();
 }
 
 // Clicks stop here rather than reaching the window, and do nothing.

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/common/stretched_pixmap.h"
+
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 namespace ui {
@@ -24,12 +25,11 @@ protected:
 
 private:
     void decodeOnce();
-    const QPixmap &scaledPhoto();
 
     QString m_sourcePath;
     bool m_decoded = false;
     QImage m_photo;
-    QPixmap m_scaled;
+    StretchedPixmap m_scaled;
 };
 
 } // namespace ui
