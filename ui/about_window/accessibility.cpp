@@ -2,17 +2,13 @@
 
 #include "ui/about_window/raised_label.h"
 #include "ui/about_window/tform2.h"
+#include "ui/common/accessible_class.h"
 
 #include <QAccessibleWidget>
 
 namespace ui {
 
 namespace {
-
-bool isClass(const QString &className, const QMetaObject &metaObject)
-{
-    return className == QLatin1StringView(metaObject.className());
-}
 
 class RaisedLabelAccessible : public QAccessibleWidget {
 public:
@@ -32,10 +28,10 @@ public:
 
 QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 {
-    if (isClass(className, RaisedLabel::staticMetaObject))
+    if (isAccessibleClass(className, RaisedLabel::staticMetaObject))
         return new RaisedLabelAccessible(static_cast<RaisedLabel *>(object));
     // A plain QWidget would be told as a pane; the About window is a window of its own.
-    if (isClass(className, TForm2::staticMetaObject))
+    if (isAccessibleClass(className, TForm2::staticMetaObject))
         return new QAccessibleWidget(static_cast<TForm2 *>(object), QAccessible::Window);
     return nullptr;
 }
@@ -44,11 +40,7 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 
 void installAboutWindowAccessibility()
 {
-    // Qt keeps a list of factories; adding ours twice would only ask it twice.
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
+    // Qt adds a factory to its list only once.
     QAccessible::installFactory(interfaceFor);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/main_window/accessibility.h"
 
+#include "ui/common/accessible_class.h"
 #include "ui/main_window/clock.h"
 #include "ui/main_window/page_control.h"
 
@@ -10,11 +11,6 @@
 namespace ui {
 
 namespace {
-
-bool isClass(const QString &className, const QMetaObject &metaObject)
-{
-    return className == QLatin1StringView(metaObject.className());
-}
 
 // The page control is a list of page tabs; each tab holds its page's buttons,
 // as in the notebooks of other toolkits.
@@ -189,11 +185,11 @@ private:
 
 QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 {
-    if (isClass(className, PageControl::staticMetaObject))
+    if (isAccessibleClass(className, PageControl::staticMetaObject))
         return new PageControlAccessible(static_cast<PageControl *>(object));
-    if (isClass(className, TabSheet::staticMetaObject))
+    if (isAccessibleClass(className, TabSheet::staticMetaObject))
         return new TabSheetAccessible(static_cast<TabSheet *>(object));
-    if (isClass(className, Clock::staticMetaObject))
+    if (isAccessibleClass(className, Clock::staticMetaObject))
         return new ClockAccessible(static_cast<Clock *>(object));
     return nullptr;
 }
@@ -202,11 +198,7 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 
 void installMainWindowAccessibility()
 {
-    // Qt keeps a list of factories; adding ours twice would only ask it twice.
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
+    // Qt adds a factory to its list only once.
     QAccessible::installFactory(interfaceFor);
 }
 
