@@ -26,8 +26,7 @@ xcb_connection_t *x11Connection(QWidget *window)
 // The X11 plugin replaces an empty title by the application name; overwrite
 // both name properties with the empty string after it. The server is grabbed
 // meanwhile, so no other client ever reads the application name there.
-template <typename QtCall>
-void writeEmptyNativeTitle(QWidget *window, QtCall qtCall)
+template <typename QtCall> void writeEmptyNativeTitle(QWidget *window, QtCall qtCall)
 {
 #if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection(window);

@@ -25,8 +25,8 @@ namespace ui {
 namespace {
 
 const QString kStoredCaption = QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", А");
-const QString kAnimatedTitle =
-    QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", АВТОР ТАЛЬМИРОВА Р.Д., КОРВЕЛЬ-2008");
+const QString kAnimatedTitle
+    = QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", АВТОР ТАЛЬМИРОВА Р.Д., КОРВЕЛЬ-2008");
 
 constexpr QColor kButtonFontColor(0, 0, 255);
 constexpr QRect kClockRect(0, 0, 241, 33);
