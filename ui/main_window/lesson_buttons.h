@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace ui {
 
@@ -52,17 +54,37 @@ inline constexpr std::array<LessonButton, 15> kLessonButtons = [] {
     }};
 }();
 
-// The row of a handler: its first button. Not found does not compile.
-consteval std::size_t lessonRowOf(void (TForm1::*handler)())
+namespace lesson_buttons_detail {
+
+// Handlers are told apart as template arguments: comparing member pointers with
+// == is no constant expression under UBSan's null check.
+template <auto> struct Tag {
+};
+
+template <auto handler, std::size_t... I> consteval std::size_t firstRowOf(std::index_sequence<I...>)
 {
-    for (std::size_t i = 0; i < kLessonButtons.size(); ++i) {
-        if (kLessonButtons[i].handler == handler)
-            return i;
-    }
-    throw "no lesson button is bound to this handler";
+    std::size_t row = kLessonButtons.size();
+    ((row == kLessonButtons.size() && std::is_same_v<Tag<kLessonButtons[I].handler>, Tag<handler>>
+             ? void(row = I)
+             : void()),
+        ...);
+    return row;
 }
 
+} // namespace lesson_buttons_detail
+
+// The row of a handler: the first button bound to it; the table's size when none is.
+template <void (TForm1::*handler)()>
+inline constexpr std::size_t kLessonRowOf
+    = lesson_buttons_detail::firstRowOf<handler>(std::make_index_sequence<kLessonButtons.size()>());
+
 namespace lesson_buttons_detail {
+
+template <std::size_t... I>
+consteval std::array<std::size_t, sizeof...(I)> firstRows(std::index_sequence<I...>)
+{
+    return {kLessonRowOf<kLessonButtons[I].handler>...};
+}
 
 constexpr bool namesUnique()
 {
@@ -78,23 +100,21 @@ constexpr bool namesUnique()
 // A handler serves one button, except ur7Click, which serves two with one program.
 constexpr bool onlyUr7ClickShared()
 {
+    constexpr auto first = firstRows(std::make_index_sequence<kLessonButtons.size()>());
+    constexpr std::size_t ur7 = kLessonRowOf<&TForm1::ur7Click>;
     int shared = 0;
     for (std::size_t i = 0; i < kLessonButtons.size(); ++i) {
-        for (std::size_t j = i + 1; j < kLessonButtons.size(); ++j) {
-            const LessonButton &a = kLessonButtons[i];
-            const LessonButton &b = kLessonButtons[j];
-            if (a.handler != b.handler)
-                continue;
-            if (a.handler != &TForm1::ur7Click || a.program != b.program)
-                return false;
-            ++shared;
-        }
+        if (first[i] == i)
+            continue;
+        if (first[i] != ur7 || kLessonButtons[i].program != kLessonButtons[ur7].program)
+            return false;
+        ++shared;
     }
     return shared == 1;
 }
 
 static_assert(namesUnique(), "two lesson buttons share an object name");
-static_assert(onlyUr7ClickShared(), "a click handler other than ur7Click serves two buttons");
+static_assert(onlyUr7ClickShared(), "only ur7Click may serve two buttons, and both with one program");
 
 } // namespace lesson_buttons_detail
 

@@ -175,7 +175,10 @@ void TForm1::launchLesson(const lessons::LessonProgram &program)
 
 // Each handler starts the program of its row; ur7Click serves two rows with one program.
 template <void (TForm1::*handler)()>
-static constexpr lessons::LessonProgram kProgramOf = kLessonButtons[lessonRowOf(handler)].program;
+static constexpr lessons::LessonProgram kProgramOf = [] {
+    static_assert(kLessonRowOf<handler> < kLessonButtons.size(), "no lesson button is bound to this handler");
+    return kLessonButtons[kLessonRowOf<handler>].program;
+}();
 
 void TForm1::XPButton1Click()
 {
