@@ -17,7 +17,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <QWindow>
 
 #include <csignal>
 #include <cstring>

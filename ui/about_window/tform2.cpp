@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>

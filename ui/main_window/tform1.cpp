@@ -3,7 +3,6 @@
 #include "lessons/file_run.h"
 #include "lessons/lesson_program.h"
 #include "ui/common/fonts.h"
-#include "ui/common/system_colors.h"
 #include "ui/common/xp_button.h"
 #include "ui/main_window/anim_title.h"
 #include "ui/main_window/background.h"
