@@ -7,18 +7,19 @@
 #include "lessons/base_folders.h"
 #include "lessons/error_report.h"
 #include "resources/resource_paths.h"
+#include "ui/about_window/accessibility.h"
 #include "ui/about_window/tform2.h"
-#include "ui/common/accessibility.h"
 #include "ui/common/fonts.h"
+#include "ui/main_window/accessibility.h"
 #include "ui/main_window/background.h"
 #include "ui/main_window/tform1.h"
 
 #include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <QWindow>
 
 #include <csignal>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // Written by the signal handler, read by the GUI thread: the only safe way to
 // get from a signal to the event loop.
 int g_signalPipe[2] = {-1, -1};
+// Why the socket could not be made, for the error box once the loop runs.
+int g_signalPipeError = 0;
 
 extern "C" void onTerminationSignal(int)
 {
@@ -45,8 +48,10 @@ extern "C" void onTerminationSignal(int)
 // byte waits in the socket until the loop runs. Returns its argument.
 int &catchTerminationSignals(int &argc)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
+        g_signalPipeError = errno;
         return argc;
+    }
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -68,7 +73,8 @@ Application::Application(int &argc, char **argv, StartupWork *startupWork)
     // The program ends through its own exit paths, never by a window closing.
     setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
-    ui::installAccessibility();
+    ui::installMainWindowAccessibility();
+    ui::installAboutWindowAccessibility();
     lessons::setErrorReporter([this](const QString &message) { showErrorBox(message); });
     installTerminationSignals();
 }
@@ -87,8 +93,13 @@ Application::~Application()
 
 void Application::installTerminationSignals()
 {
-    if (g_signalPipe[0] < 0)
+    if (g_signalPipe[0] < 0) {
+        // The program runs on, but a log-off would kill it without its exit sequence.
+        const QString message = QString::fromLocal8Bit(std::strerror(g_signalPipeError));
+        QMetaObject::invokeMethod(
+            this, [message] { lessons::reportError(message); }, Qt::QueuedConnection);
         return;
+    }
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, [] {
         char buffer[16];
@@ -105,7 +116,7 @@ void Application::createWindows()
     if (m_startupWork)
         m_form1->JvBackground1->setDecodedPhoto(m_startupWork->takePhoto());
     m_form2 = std::make_unique<ui::TForm2>();
-    m_form1->setAboutWindow(m_form2.get());
+    connect(m_form1.get(), &ui::TForm1::aboutRequested, m_form2.get(), &ui::TForm2::showAbout);
 }
 
 void Application::destroyWindows()
@@ -137,16 +148,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     } catch (const Abort &) {
     } catch (const std::exception &e) {
-        handleException(e);
+        showErrorBox(QString::fromLocal8Bit(e.what()));
     }
     return false;
-}
-
-void Application::handleException(const std::exception &e)
-{
-    if (dynamic_cast<const Abort *>(&e))
-        return;
-    showErrorBox(QString::fromLocal8Bit(e.what()));
 }
 
 void Application::showErrorBox(const QString &message)

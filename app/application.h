@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include <exception>
 #include <memory>
 
 class QSocketNotifier;
@@ -32,12 +31,8 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Shows the error box for a failure that escaped a handler.
-    void handleException(const std::exception &e);
+    // The error box, for a failure that escaped a handler or was reported.
     void showErrorBox(const QString &message);
-
-    ui::TForm1 *form1() const { return m_form1.get(); }
-    ui::TForm2 *form2() const { return m_form2.get(); }
 
 private:
     void createWindows();

@@ -20,8 +20,8 @@ struct Photo {
     QSize size;
 };
 
-const Photo kBackground{resources::kBackgroundPhoto, {1024, 768}};
-const Photo kAbout{resources::kAboutPhoto, {1058, 883}};
+const Photo kBackground {resources::kBackgroundPhoto, {1024, 768}};
+const Photo kAbout {resources::kAboutPhoto, {1058, 883}};
 
 QByteArray readResource(QStringView path)
 {

@@ -9,6 +9,7 @@
 #include "lessons/file_run.h"
 #include "lessons/launcher.h"
 #include "tests/fixtures/pe_image.h"
+#include "tests/support/paint_recorder.h"
 #include "ui/common/xp_button.h"
 #include "ui/main_window/anim_title.h"
 #include "ui/main_window/client_area.h"
@@ -28,6 +29,8 @@
 
 namespace {
 
+using support::PaintRecorder;
+
 constexpr QSize kClientSize(1920, 1080);
 // The course button on the page shown at start, and the program it starts.
 const QString kLessonButton = QStringLiteral("XPButton10");
@@ -36,32 +39,6 @@ constexpr char kLessonProgram[] = "bd_in_tabl.exe";
 ui::TForm1 *g_form = nullptr;
 QWidget *g_blit = nullptr;
 QString g_reportedError;
-
-// Every paint event of a widget and its children, in window coordinates.
-class PaintRecorder final : public QObject {
-public:
-    explicit PaintRecorder(QWidget *root)
-    {
-        root->installEventFilter(this);
-        for (QWidget *child : root->findChildren<QWidget *>())
-            child->installEventFilter(this);
-    }
-
-    QRegion painted;
-    int events = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            auto *widget = static_cast<QWidget *>(watched);
-            painted += static_cast<QPaintEvent *>(event)->region().translated(
-                widget->mapTo(widget->window(), QPoint()));
-            ++events;
-        }
-        return false;
-    }
-};
 
 qint64 pixelCount(const QRegion &region)
 {

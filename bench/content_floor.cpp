@@ -63,7 +63,8 @@ protected:
 private:
     void drawPicture(QPainter &painter)
     {
-        const qreal scale = std::min(qreal(width()) / kPictureSize.width(), qreal(height()) / kPictureSize.height());
+        const qreal scale
+            = std::min(qreal(width()) / kPictureSize.width(), qreal(height()) / kPictureSize.height());
         const QSize size = (QSizeF(kPictureSize) * scale).toSize();
         if (m_picture.size() != size) {
             QFile file(resources::kBackgroundPhoto.toString());
@@ -82,8 +83,10 @@ private:
         chancery.setItalic(true);
         painter.setFont(chancery);
         for (int i = 0; i < 3; ++i)
-            painter.drawText(QRect(66, 57 + 33 * i, 169, 33), Qt::AlignCenter, QStringLiteral("Урок %1").arg(i + 1));
-        const QString tabs[] = {QStringLiteral("Уроки к лаб. работам"), QStringLiteral("Уроки к курсовой работе")};
+            painter.drawText(
+                QRect(66, 57 + 33 * i, 169, 33), Qt::AlignCenter, QStringLiteral("Урок %1").arg(i + 1));
+        const QString tabs[]
+            = {QStringLiteral("Уроки к лаб. работам"), QStringLiteral("Уроки к курсовой работе")};
         for (int i = 0; i < 2; ++i) {
             painter.save();
             painter.translate(12, 500 - 230 * i);

@@ -20,7 +20,8 @@ constexpr int kTitleMs = 50;
 constexpr int kClockMs = 450;
 constexpr QSize kClockSize(241, 33);
 // As long as the launcher's animated caption.
-const QString kTitle = QStringLiteral("A CAPTION TYPED OUT ONE CHARACTER AT A TIME, THEN ERASED, AS OURS IS!");
+const QString kTitle
+    = QStringLiteral("A CAPTION TYPED OUT ONE CHARACTER AT A TIME, THEN ERASED, AS OURS IS!");
 
 // The least a clock can do: fill its box and draw the time.
 class ClockArea : public QWidget {

@@ -6,18 +6,14 @@ build="$top/build/bench"
 # Decimal points, Qt's locale and the clock's separator the same on every machine.
 export LC_ALL=C.UTF-8
 
+# GNU time, which reports the peak RSS of a child, is in the package list.
 install_packages() {
     "$top/scripts/install-deps"
-    # GNU time reports the peak RSS of a child; it is only needed here.
-    if [ ! -x /usr/bin/time ]; then
-        local sudo=()
-        [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends time
-    fi
 }
 
 build_targets() {
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVL_BUILD_TESTS=OFF >/dev/null
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVL_BUILD_TESTS=OFF \
+        -DVL_BUILD_BENCHMARKS=ON >/dev/null
     cmake --build "$build" --target "$@"
 }
 

@@ -34,7 +34,8 @@ int main(int argc, char *argv[])
     QWidget window;
     window.setWindowTitle(lesson);
     auto *layout = new QVBoxLayout(&window);
-    auto *title = new QLabel(QStringLiteral("<h2>Демонстрационный урок</h2><p>%1</p>").arg(lesson.toHtmlEscaped()));
+    auto *title
+        = new QLabel(QStringLiteral("<h2>Демонстрационный урок</h2><p>%1</p>").arg(lesson.toHtmlEscaped()));
     auto *where = new QLabel(QStringLiteral("Запущен из: %1").arg(path));
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(title);

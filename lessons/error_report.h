@@ -6,8 +6,11 @@
 
 namespace lessons {
 
-// The one way a failure reaches the user: the application installs a reporter
-// that shows the error box; without one the message is dropped.
+// A failure the user cannot fix reaches them one way: the error box, once per
+// failure, with the system's or the library's text. The launcher and the
+// windows call reportError; nothing prints to stderr and nothing fails
+// without a word. The application installs the reporter that shows the box;
+// without one the message is dropped.
 using ErrorReporter = std::function<void(const QString &message)>;
 
 void setErrorReporter(ErrorReporter reporter);

@@ -14,8 +14,7 @@ FileRun::FileRun(QObject *parent)
 
 bool FileRun::execute()
 {
-    if (m_fileName.isEmpty())
-        return false;
+    // An empty name is not special: the start fails, and says so, as for any missing file.
     try {
         m_lastResult = startDetached(m_fileName, m_caseFoldFolder);
         return true;

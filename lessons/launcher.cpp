@@ -91,7 +91,8 @@ bool reapIfEnded(pid_t pid)
 } // namespace
 
 LaunchError::LaunchError(int error, const std::string &message)
-    : std::runtime_error(message), m_error(error)
+    : std::runtime_error(message)
+    , m_error(error)
 {
 }
 

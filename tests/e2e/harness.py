@@ -80,7 +80,7 @@ _running = set()
 
 
 def options():
-    """Paths given on the command line: --program, --recorder and --clock-face."""
+    """Paths given on the command line: --build-dir, --program, --recorder and --clock-face."""
     if _options is None:
         raise RuntimeError("call harness.main() to run the tests")
     return _options
@@ -90,7 +90,7 @@ def main():
     """Parses our options and hands the rest to unittest."""
     global _options
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--build-dir", default=None, help="accepted for ctest; unused")
+    parser.add_argument("--build-dir", required=True, help="the build tree, for cmake --install")
     parser.add_argument("--program", required=True)
     parser.add_argument("--recorder", required=True)
     parser.add_argument("--clock-face", required=True)

@@ -26,8 +26,8 @@ int main(int argc, char **argv)
     FILE *f = fopen(log, "a");
     if (!f)
         return 3;
-    fprintf(f, "pid=%d\tppid=%d\tsid=%d\tpgid=%d\targc=%d", (int)getpid(), (int)getppid(),
-            (int)getsid(0), (int)getpgrp(), argc);
+    fprintf(f, "pid=%d\tppid=%d\tsid=%d\tpgid=%d\targc=%d", (int)getpid(), (int)getppid(), (int)getsid(0),
+        (int)getpgrp(), argc);
     for (int i = 0; i < argc; ++i) {
         fprintf(f, "\targv%d=", i);
         put_hex(f, argv[i]);
@@ -82,8 +82,7 @@ int main(int argc, char **argv)
     long ms = stay ? atol(stay) : 0;
     if (ms > 0) {
         struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
-        while (nanosleep(&ts, &ts) != 0) {
-        }
+        while (nanosleep(&ts, &ts) != 0) { }
     }
     return 0;
 }

@@ -20,8 +20,10 @@ void TestAppRules::applicationTitle_data()
     QTest::newRow("upper case") << QStringLiteral("/c/KURS.EXE") << QStringLiteral("Kurs");
     QTest::newRow("mixed") << QStringLiteral("Project1.exe") << QStringLiteral("Project1");
     QTest::newRow("first dot") << QStringLiteral("/x/my.launcher.bin") << QStringLiteral("my");
-    QTest::newRow("no dot") << QStringLiteral("/usr/bin/videolectures") << QStringLiteral("Videolectures").toLower();
-    QTest::newRow("first letter kept") << QStringLiteral("/a/VideoLectures") << QStringLiteral("Videolectures");
+    QTest::newRow("no dot") << QStringLiteral("/usr/bin/videolectures")
+                            << QStringLiteral("Videolectures").toLower();
+    QTest::newRow("first letter kept")
+        << QStringLiteral("/a/VideoLectures") << QStringLiteral("Videolectures");
     QTest::newRow("Cyrillic") << QStringLiteral("/a/КУРС") << QStringLiteral("Курс");
     QTest::newRow("dot in folder only") << QStringLiteral("/a.b/Run") << QStringLiteral("Run");
     QTest::newRow("leading dot") << QStringLiteral("/a/.hidden") << QString();

@@ -21,7 +21,8 @@ constexpr long kRssBoundKb = 2048;
 
 int openDescriptorCount()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
 long residentKilobytes()
@@ -84,8 +85,8 @@ void TestLaunchStress::initTestCase()
     QVERIFY(m_dir.isValid());
     m_program = m_dir.filePath(QStringLiteral("lesson.exe")).toLocal8Bit();
     QVERIFY(QFile::copy(QStringLiteral(VL_RECORDER), QString::fromLocal8Bit(m_program)));
-    QVERIFY(QFile::setPermissions(QString::fromLocal8Bit(m_program),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(
+        QString::fromLocal8Bit(m_program), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qunsetenv("VL_RECORDER_LOG");
 }
 

@@ -1,4 +1,3 @@
-#include "app/app_rules.h"
 #include "lessons/error_report.h"
 #include "lessons/file_run.h"
 #include "lessons/launcher.h"
@@ -312,6 +311,12 @@ void TestLauncher::failureIsReportedAndNextLaunchWorks()
     run.setFileName(folder + "/missing.exe");
     QVERIFY(!run.execute());
     QCOMPARE(reported, QStringList {QString::fromLocal8Bit(std::strerror(ENOENT))});
+    // No name at all fails the same way, and says so.
+    run.setFileName(QByteArray());
+    QVERIFY(!run.execute());
+    QCOMPARE(run.lastResult(), -ENOENT);
+    QCOMPARE(reported.size(), 2);
+    reported.removeLast();
 
     {
         // A program still open for writing cannot be started.
@@ -524,8 +529,7 @@ void TestLauncher::windowsProgramWithoutWine()
     QVERIFY(!ran);
     QCOMPARE(run.lastResult(), -error);
     QCOMPARE(reported.size(), 1);
-    QCOMPARE(app::errorBoxText(reported.first()),
-        QString::fromLocal8Bit(std::strerror(error)) + u'.' + u'\n' + kNoWineHint);
+    QCOMPARE(reported.first(), QString::fromLocal8Bit(std::strerror(error)) + u'\n' + kNoWineHint);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

@@ -1,3 +1,4 @@
+#include "lessons/error_report.h"
 #include "resources/resource_paths.h"
 #include "ui/about_window/placement.h"
 #include "ui/about_window/raised_label.h"
@@ -68,6 +69,7 @@ private slots:
     void carriedToTheActiveMonitor();
 
     void firstShowCentresAtDesignedOuterSize();
+    void shownWithoutModalityAndBroughtToTheFront();
     void closingOnlyHidesAndShowingKeepsPlace();
     void keysOnTheCloseButton_data();
     void keysOnTheCloseButton();
@@ -79,15 +81,16 @@ private slots:
 void TestAboutWindow::labelsTakeTheirTextsExtent_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QPoint>("pos");
-    QTest::addColumn<int>("pixelSize");
+    // The extent of the text in DejaVu Sans Bold, the face that stands in for Verdana.
+    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QColor>("color");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("course title") << QStringLiteral("RzLabel1") << QPoint(16, 344) << 16 << QColor(0, 0, 128)
+    QTest::newRow("course title") << QStringLiteral("RzLabel1") << QRect(16, 344, 277, 38)
+                                  << QColor(0, 0, 128)
                                   << QStringList {QStringLiteral("Видеолекции по дисциплине "),
                                          QStringLiteral("\"Велтоника\"")};
-    QTest::newRow("author") << QStringLiteral("RzLabel2") << QPoint(104, 389) << 13 << QColor(128, 0, 0)
+    QTest::newRow("author") << QStringLiteral("RzLabel2") << QRect(104, 389, 304, 45) << QColor(128, 0, 0)
                             << QStringList {QStringLiteral("Автор к.т.н., доцент кафедры \"КСиМД\" "),
                                    QStringLiteral("Тальмирова Р.Д.,"),
                                    QStringLiteral("e-mail: talmirova@example.org")};
@@ -96,8 +99,7 @@ void TestAboutWindow::labelsTakeTheirTextsExtent_data()
 void TestAboutWindow::labelsTakeTheirTextsExtent()
 {
     QFETCH(QString, name);
-    QFETCH(QPoint, pos);
-    QFETCH(int, pixelSize);
+    QFETCH(QRect, geometry);
     QFETCH(QColor, color);
     QFETCH(QStringList, lines);
 
@@ -107,11 +109,7 @@ void TestAboutWindow::labelsTakeTheirTextsExtent()
     QCOMPARE(label->caption(), lines.join(u'\r'));
     QCOMPARE(label->fontColor(), color);
 
-    const QFontMetrics metrics(ui::designFont(u"Verdana", pixelSize, true));
-    int width = 0;
-    for (const QString &line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    QCOMPARE(label->geometry(), QRect(pos, QSize(width, metrics.height() * int(lines.size()))));
+    QCOMPARE(label->geometry(), geometry);
 }
 
 void TestAboutWindow::raisedTextDrawsShadowHighlightAndText()
@@ -158,11 +156,23 @@ void TestAboutWindow::linesAreCentredInTheBox()
 
 void TestAboutWindow::photoFailingToDecodeLeavesWhite()
 {
+    QStringList reports;
+    lessons::setErrorReporter([&reports](const QString &message) { reports << message; });
+    const auto cleanup = qScopeGuard([] { lessons::setErrorReporter({}); });
     // Not a JPEG at all: the decoder refuses it.
     ui::ThumbImage picture(resources::kProgramIcon.toString());
     picture.resize(120, 80);
     const QImage image = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(boundsOfColor(image, qRgb(255, 255, 255), image.rect()), image.rect());
+
+    // Reported once, after the paint, however often it paints.
+    QVERIFY(reports.isEmpty());
+    picture.grab();
+    QTRY_COMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().contains(u"JPEG"), qPrintable(reports.first()));
+    picture.grab();
+    QCoreApplication::processEvents();
+    QCOMPARE(reports.size(), 1);
 }
 
 void TestAboutWindow::photoIsStretchedWithoutSmoothing()
@@ -180,11 +190,17 @@ void TestAboutWindow::photoIsStretchedWithoutSmoothing()
     ui::ThumbImage picture(resources::kAboutPhoto.toString());
     picture.resize(515, 337);
     const QImage shown = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage expected = photo.scaled(515, 337, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                                .convertToFormat(QImage::Format_RGB32);
-    for (const QPoint p :
-        {QPoint(0, 0), QPoint(257, 168), QPoint(100, 300), QPoint(514, 336), QPoint(400, 50)})
-        QCOMPARE(shown.pixel(p), expected.pixel(p));
+    const QImage source = photo.convertToFormat(QImage::Format_RGB32);
+    // Each shown pixel is one photograph pixel, the nearest, never a blend.
+    const std::pair<QPoint, QPoint> shownFrom[] = {
+        {{0, 0}, {1, 1}},
+        {{257, 168}, {528, 441}},
+        {{100, 300}, {205, 787}},
+        {{514, 336}, {1056, 881}},
+        {{400, 50}, {822, 132}},
+    };
+    for (const auto &[at, from] : shownFrom)
+        QCOMPARE(shown.pixel(at), source.pixel(from));
 }
 
 void TestAboutWindow::pictureSpansClientWidth_data()
@@ -278,6 +294,24 @@ void TestAboutWindow::firstShowCentresAtDesignedOuterSize()
     QCOMPARE(form.windowType(), Qt::Window);
     QVERIFY(!(form.windowFlags() & Qt::WindowStaysOnTopHint));
     QCOMPARE(QApplication::focusWidget(), form.XPButton1);
+}
+
+void TestAboutWindow::shownWithoutModalityAndBroughtToTheFront()
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    ui::TForm2 about;
+    about.showAbout();
+    QTRY_VERIFY(about.isActiveWindow());
+    QCOMPARE(about.windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // Still shown but behind the other window: showing it again brings it to the front.
+    mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    QVERIFY(about.isVisible());
+    about.showAbout();
+    QTRY_VERIFY(about.isActiveWindow());
 }
 
 void TestAboutWindow::closingOnlyHidesAndShowingKeepsPlace()

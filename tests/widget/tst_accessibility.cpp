@@ -1,8 +1,9 @@
+#include "ui/about_window/accessibility.h"
 #include "ui/about_window/raised_label.h"
 #include "ui/about_window/tform2.h"
-#include "ui/common/accessibility.h"
 #include "ui/common/fonts.h"
 #include "ui/common/xp_button.h"
+#include "ui/main_window/accessibility.h"
 #include "ui/main_window/clock.h"
 #include "ui/main_window/page_control.h"
 #include "ui/main_window/tform1.h"
@@ -55,7 +56,8 @@ private slots:
 void TestAccessibility::initTestCase()
 {
     ui::installFontSubstitutions();
-    ui::installAccessibility();
+    ui::installMainWindowAccessibility();
+    ui::installAboutWindowAccessibility();
 }
 
 void TestAccessibility::pageControlIsAListOfPageTabs()

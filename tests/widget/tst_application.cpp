@@ -103,8 +103,8 @@ void TestApplication::abortIsDroppedSilently()
     Thrower thrower;
     thrower.action = [] { throw app::Abort(); };
     QEvent event(QEvent::User);
+    // A box would have been shown and closed by the probe before sendEvent returns.
     QCoreApplication::sendEvent(&thrower, &event);
-    QTest::qWait(100);
     QVERIFY(!boxShown);
 }
 

@@ -177,7 +177,8 @@ void TestBackground::reportsAnUndecodablePictureOnce()
 
     for (int i = 0; i < 3; ++i)
         shot = canvas.grab().toImage();
-    QTest::qWait(20);
+    // A second report would be a queued call: delivering those is enough.
+    QCoreApplication::processEvents();
     QCOMPARE(reports.size(), 1);
     const QRect p = ui::Background::placement(canvas.rect());
     for (const QPoint &pixel : {QPoint(0, 0), p.topLeft(), p.center(), p.bottomRight()})
@@ -222,7 +223,7 @@ void TestBackground::reportsAHandedOverErrorOnce()
     QCOMPARE(reports.first(), QStringLiteral("Not a JPEG file: starts with 0x74 0x68"));
 
     shot = canvas.grab().toImage();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(reports.size(), 1);
     QCOMPARE(shot.pixelColor(ui::Background::placement(canvas.rect()).center()), kWindowColor);
 

@@ -1,3 +1,4 @@
+#include "tests/support/paint_recorder.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/clock.h"
 
@@ -13,20 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Collects the area of every paint event the watched widget receives.
-class PaintRecorder final : public QObject {
-public:
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
 
 QPalette testPalette()
 {
@@ -66,7 +53,7 @@ private:
     struct Shown {
         ui::Clock clock;
         QTime now;
-        PaintRecorder recorder;
+        support::PaintRecorder recorder {&clock};
         explicit Shown(QTime start);
         QRegion repaintedAfter(QTime next);
     };
@@ -82,16 +69,15 @@ TestClock::Shown::Shown(QTime start)
     clock.show();
     if (!QTest::qWaitForWindowExposed(&clock))
         qFatal("clock window not exposed");
-    clock.installEventFilter(&recorder);
 }
 
 QRegion TestClock::Shown::repaintedAfter(QTime next)
 {
-    QTest::qWait(50);
-    recorder.painted = QRegion();
+    support::flushRepaints();
+    recorder.clear();
     now = next;
     clock.tick();
-    QTest::qWait(100);
+    support::flushRepaints();
     return recorder.painted;
 }
 
@@ -128,13 +114,12 @@ void TestClock::layoutInFaceFont()
     QVERIFY(QFontInfo(font).bold());
     QCOMPARE(QFontInfo(font).pixelSize(), 13);
 
-    const QFontMetrics metrics(font);
-    const int w = metrics.horizontalAdvance(u'8');
-    const int h = metrics.height();
+    // Cells of 9 x 15, the advance of '8' and the line height of that face.
     ui::Clock clock;
     clock.resize(241, 33);
-    for (int i = 0; i < ui::Clock::kCells; ++i)
-        QCOMPARE(clock.cellRect(i), QRect((241 - 8 * w) / 2 + i * w, (33 - h) / 2, w, h));
+    QCOMPARE(clock.cellRect(0), QRect(84, 9, 9, 15));
+    QCOMPARE(clock.cellRect(1), QRect(93, 9, 9, 15));
+    QCOMPARE(clock.cellRect(7), QRect(147, 9, 9, 15));
     // The block sits inside the inner area (2, 2)-(239, 31).
     QVERIFY(QRect(2, 2, 237, 29).contains(clock.cellRect(0).united(clock.cellRect(7))));
 }
@@ -234,8 +219,8 @@ void TestClock::localeChange()
 void TestClock::paletteChange()
 {
     Shown shown(QTime(9, 5, 7));
-    QTest::qWait(50);
-    shown.recorder.painted = QRegion();
+    support::flushRepaints();
+    shown.recorder.clear();
     QPalette palette = testPalette();
     palette.setColor(QPalette::Button, QColor(10, 20, 30));
     shown.clock.setPalette(palette);

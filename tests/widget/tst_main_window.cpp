@@ -1,6 +1,5 @@
 #include "lessons/error_report.h"
 #include "lessons/file_run.h"
-#include "ui/about_window/tform2.h"
 #include "ui/common/fonts.h"
 #include "ui/common/xp_button.h"
 #include "ui/main_window/page_control.h"
@@ -9,6 +8,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
@@ -29,7 +29,7 @@ private slots:
     void focusCycleFollowsStoredOrder();
     void onlyLeftPressMovesFocus();
     void failedLaunchIsReportedAndNextOneRuns();
-    void aboutIsShownWithoutModality();
+    void aboutIsRequestedByItsMenuItem();
     void smallClientAreaScrolls();
     void barsKeepToShownEdges_data();
     void barsKeepToShownEdges();
@@ -88,8 +88,8 @@ void TestMainWindow::componentsInStoredPlaces()
 
     // Stacking follows the stored order: the page control lies above the panel.
     const QObjectList &children = client->children();
-    QVERIFY(children.indexOf(form.findChild<QWidget *>(QStringLiteral("XPPanel1")))
-            < children.indexOf(pages));
+    QVERIFY(
+        children.indexOf(form.findChild<QWidget *>(QStringLiteral("XPPanel1"))) < children.indexOf(pages));
 
     // At start-up the page control holds the focus, so no button shows a ring.
     QApplication::setActiveWindow(&form);
@@ -105,7 +105,7 @@ void TestMainWindow::buttons_data()
     QTest::addColumn<QByteArray>("program");
 
     auto row = [](const char *button, const char *sheet, const char16_t *caption, QRect rect,
-                  const char *program) {
+                   const char *program) {
         QTest::newRow(button) << QString::fromLatin1(button) << QString::fromLatin1(sheet)
                               << QString::fromUtf16(caption) << rect << QByteArray(program);
     };
@@ -148,7 +148,7 @@ void TestMainWindow::buttons()
     b->click();
     const QByteArray folder = QCoreApplication::applicationDirPath().toLocal8Bit() + '/';
     QCOMPARE(form.FileRun1->fileName(), folder + program);
-    QCOMPARE(reported, QStringList{QString::fromLocal8Bit(std::strerror(ENOENT))});
+    QCOMPARE(reported, QStringList {QString::fromLocal8Bit(std::strerror(ENOENT))});
     lessons::setErrorReporter({});
 }
 
@@ -157,15 +157,15 @@ void TestMainWindow::focusCycleFollowsStoredOrder_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("order");
     QTest::newRow("lab works") << 0
-                               << QStringList{QStringLiteral("XPButton8"), QStringLiteral("XPButton9"),
-                                              QStringLiteral("ur4"), QStringLiteral("ur5"),
-                                              QStringLiteral("XPButton12"), QStringLiteral("XPButton1"),
-                                              QStringLiteral("ur7"), QStringLiteral("XPButton2"),
-                                              QStringLiteral("XPButton3"), QStringLiteral("XPButton4"),
-                                              QStringLiteral("XPButton5"), QStringLiteral("XPButton7")};
+                               << QStringList {QStringLiteral("XPButton8"), QStringLiteral("XPButton9"),
+                                      QStringLiteral("ur4"), QStringLiteral("ur5"),
+                                      QStringLiteral("XPButton12"), QStringLiteral("XPButton1"),
+                                      QStringLiteral("ur7"), QStringLiteral("XPButton2"),
+                                      QStringLiteral("XPButton3"), QStringLiteral("XPButton4"),
+                                      QStringLiteral("XPButton5"), QStringLiteral("XPButton7")};
     QTest::newRow("course work") << 1
-                                 << QStringList{QStringLiteral("XPButton10"), QStringLiteral("XPButton11"),
-                                                QStringLiteral("XPButton13")};
+                                 << QStringList {QStringLiteral("XPButton10"), QStringLiteral("XPButton11"),
+                                        QStringLiteral("XPButton13")};
 }
 
 void TestMainWindow::focusCycleFollowsStoredOrder()
@@ -231,24 +231,12 @@ void TestMainWindow::failedLaunchIsReportedAndNextOneRuns()
     lessons::setErrorReporter({});
 }
 
-void TestMainWindow::aboutIsShownWithoutModality()
+void TestMainWindow::aboutIsRequestedByItsMenuItem()
 {
     TForm1 form;
-    ui::TForm2 about;
-    form.setAboutWindow(&about);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.N3Click();
-    QTRY_VERIFY(about.isActiveWindow());
-    QCOMPARE(about.windowModality(), Qt::NonModal);
-    QVERIFY(!QApplication::activeModalWidget());
-
-    // Still shown but behind the main window: the menu brings it to the front.
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(about.isVisible());
-    form.N3Click();
-    QTRY_VERIFY(about.isActiveWindow());
+    QSignalSpy requested(&form, &TForm1::aboutRequested);
+    form.N3->trigger();
+    QCOMPARE(requested.count(), 1);
 }
 
 void TestMainWindow::smallClientAreaScrolls()

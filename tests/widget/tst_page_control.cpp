@@ -1,3 +1,4 @@
+#include "tests/support/near_color.h"
 #include "ui/common/fonts.h"
 #include "ui/common/system_colors.h"
 #include "ui/common/xp_button.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 
+using support::near;
 using ui::PageControl;
 using ui::TabSheet;
 using ui::XPButton;
@@ -25,12 +27,8 @@ constexpr QRect kControlRect(12, 32, 245, 473);
 constexpr QColor kWindowColor(255, 255, 255);
 constexpr QColor kBtnFaceColor(200, 210, 220);
 
-bool near(QColor actual, QColor expected, int tolerance = 3)
-{
-    return std::abs(actual.red() - expected.red()) <= tolerance
-        && std::abs(actual.green() - expected.green()) <= tolerance
-        && std::abs(actual.blue() - expected.blue()) <= tolerance;
-}
+// Antialiased edges and gradient steps may differ by a little.
+constexpr int kTolerance = 3;
 
 // A window holding the control as the main window places it, with lesson buttons
 // on its pages and one more button outside.
@@ -232,8 +230,10 @@ void TestPageControl::unselectedTabGradientAndOutline()
     const QRect tab = f.control->tabRect(0);
     const int row = f.plainRow(0);
 
-    QVERIFY2(near(image.pixelColor(1, row), kWindowColor), qPrintable(image.pixelColor(1, row).name()));
-    QVERIFY2(near(image.pixelColor(27, row), kBtnFaceColor), qPrintable(image.pixelColor(27, row).name()));
+    QVERIFY2(near(image.pixelColor(1, row), kWindowColor, kTolerance),
+        qPrintable(image.pixelColor(1, row).name()));
+    QVERIFY2(near(image.pixelColor(27, row), kBtnFaceColor, kTolerance),
+        qPrintable(image.pixelColor(27, row).name()));
     QCOMPARE(image.pixelColor(0, row), kOutlineColor);
     QCOMPARE(image.pixelColor(14, tab.bottom()), kOutlineColor);
     QCOMPARE(image.pixelColor(8, tab.top() + 20), kOutlineColor); // on the slant
@@ -256,7 +256,7 @@ void TestPageControl::lookFollowsPaletteAndSize()
     palette.setColor(QPalette::Button, QColor(90, 100, 110));
     f.control->setPalette(palette);
     QCOMPARE(f.grab().pixelColor(14, 5), QColor(90, 100, 110)); // the strip above the tabs
-    QVERIFY(near(f.grab().pixelColor(27, row), QColor(90, 100, 110)));
+    QVERIFY(near(f.grab().pixelColor(27, row), QColor(90, 100, 110), kTolerance));
     f.control->setPalette(original);
     QCOMPARE(f.grab(), before);
 

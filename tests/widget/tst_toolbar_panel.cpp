@@ -1,8 +1,11 @@
+#include "tests/support/near_color.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/toolbar.h"
 #include "ui/main_window/xp_panel.h"
 
 #include <QtTest>
+
+using support::near;
 
 namespace {
 
@@ -20,13 +23,6 @@ QPalette desktopPalette()
     palette.setColor(QPalette::Base, kWindow);
     palette.setColor(QPalette::Button, kFace);
     return palette;
-}
-
-bool near(const QColor &actual, const QColor &expected, int tolerance)
-{
-    return qAbs(actual.red() - expected.red()) <= tolerance
-        && qAbs(actual.green() - expected.green()) <= tolerance
-        && qAbs(actual.blue() - expected.blue()) <= tolerance;
 }
 
 QColor pixel(const QImage &image, int x, int y)

@@ -1,3 +1,4 @@
+#include "tests/support/paint_recorder.h"
 #include "ui/common/fonts.h"
 #include "ui/common/xp_button.h"
 
@@ -304,23 +305,13 @@ void TestXPButton::stateChangesRepaint()
     Fixture f;
     QVERIFY(setUp(f));
     XPButton &b = *f.button;
-    QTest::qWait(50);
-
-    struct PaintCounter final : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++paints;
-            return false;
-        }
-    } counter;
-    b.installEventFilter(&counter);
+    support::flushRepaints();
+    support::PaintRecorder counter(&b);
 
     auto repaintsAfter = [&](auto action) {
-        counter.paints = 0;
+        counter.clear();
         action();
-        return QTest::qWaitFor([&] { return counter.paints > 0; }, 1000);
+        return QTest::qWaitFor([&] { return counter.events > 0; }, 1000);
     };
     const QPoint inside = b.rect().center();
     QVERIFY(repaintsAfter([&] { QTest::mouseMove(&b, inside); }));

@@ -1,5 +1,6 @@
 #include "ui/common/fonts.h"
 #include "ui/common/system_colors.h"
+#include "ui/main_window/menu_keys.h"
 #include "ui/main_window/xp_menu_style.h"
 
 #include <QtTest>

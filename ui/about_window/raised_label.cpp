@@ -13,7 +13,7 @@ namespace ui {
 namespace {
 
 // Fixed look: the box is the About window's white.
-const QColor kBoxColor(255, 255, 255);
+constexpr QColor kBoxColor(255, 255, 255);
 constexpr QPoint kShadowOffset(1, 1);
 constexpr QPoint kHighlightOffset(-1, -1);
 

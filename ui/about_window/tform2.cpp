@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,9 +38,9 @@ constexpr QPoint kAuthorPos(104, 389);
 constexpr QRect kCloseButtonRect(152, 464, 201, 49);
 
 // Fixed look.
-const QColor kWindowColor(255, 255, 255);
-const QColor kNavy(0, 0, 128);
-const QColor kMaroon(128, 0, 0);
+constexpr QColor kWindowColor(255, 255, 255);
+constexpr QColor kNavy(0, 0, 128);
+constexpr QColor kMaroon(128, 0, 0);
 
 constexpr Qt::WindowStates kKeptStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 

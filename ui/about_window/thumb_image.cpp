@@ -1,5 +1,6 @@
 #include "ui/about_window/thumb_image.h"
 
+#include "lessons/error_report.h"
 #include "ui/common/jpeg_decoder.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@ namespace ui {
 namespace {
 
 // Fixed look: what shows where the photograph cannot be.
-const QColor kEmptyColor(255, 255, 255);
+constexpr QColor kEmptyColor(255, 255, 255);
 
 } // namespace
 
@@ -28,25 +29,22 @@ void ThumbImage::decodeOnce()
     if (m_decoded)
         return;
     m_decoded = true;
+    QString failure;
     QFile file(m_sourcePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = file.fileName() % QStringLiteral(": ") % file.errorString();
+    } else {
+        try {
+            m_photo = decodeJpeg(file.readAll());
+        } catch (const JpegError &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    if (failure.isEmpty())
         return;
-    try {
-        m_photo = decodeJpeg(file.readAll());
-    } catch (const JpegError &) {
-        // The control stays white; the picture is built in, so there is nobody to tell.
-    }
-}
-
-const QPixmap &ThumbImage::scaledPhoto()
-{
-    const qreal ratio = devicePixelRatioF();
-    const QSize target = (QSizeF(size()) * ratio).toSize();
-    if (m_scaled.size() != target || m_scaled.devicePixelRatio() != ratio) {
-        m_scaled = QPixmap::fromImage(m_photo.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-        m_scaled.setDevicePixelRatio(ratio);
-    }
-    return m_scaled;
+    // The control stays white. Queued: a modal error box must not open in the middle of a paint.
+    QMetaObject::invokeMethod(
+        this, [failure] { lessons::reportError(failure); }, Qt::QueuedConnection);
 }
 
 void ThumbImage::paintEvent(QPaintEvent *event)
@@ -58,7 +56,7 @@ void ThumbImage::paintEvent(QPaintEvent *event)
         painter.fillRect(area, kEmptyColor);
         return;
     }
-    const QPixmap &photo = scaledPhoto();
+    const QPixmap &photo = m_scaled.of(m_photo, size(), devicePixelRatioF());
     const qreal ratio = photo.devicePixelRatio();
     painter.drawPixmap(
         area, photo, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect());
@@ -66,7 +64,7 @@ void ThumbImage::paintEvent(QPaintEvent *event)
 
 void ThumbImage::resizeEvent(QResizeEvent *)
 {
-    m_scaled = QPixmap();
+    m_scaled.clear();
 }
 
 // Clicks stop here rather than reaching the window, and do nothing.

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "ui/common/stretched_pixmap.h"
+
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 namespace ui {
 
 // A JPEG photograph stretched to fill the whole control, aspect ratio ignored,
 // without smoothing. It is decoded at the first paint and kept; a picture that
-// cannot be decoded leaves the control white.
+// cannot be decoded leaves the control white and is reported once.
 class ThumbImage : public QWidget {
     Q_OBJECT
 
@@ -24,12 +25,11 @@ protected:
 
 private:
     void decodeOnce();
-    const QPixmap &scaledPhoto();
 
     QString m_sourcePath;
     bool m_decoded = false;
     QImage m_photo;
-    QPixmap m_scaled;
+    StretchedPixmap m_scaled;
 };
 
 } // namespace ui

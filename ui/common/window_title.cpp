@@ -3,27 +3,15 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <cstdlib>
-
 #if QT_CONFIG(xcb)
+#include "ui/common/xcb_atom.h"
+
 #include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 #endif
 
 namespace ui {
 
 namespace {
-
-#if QT_CONFIG(xcb)
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const auto cookie = xcb_intern_atom(connection, false, static_cast<uint16_t>(qstrlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-#endif
 
 #if QT_CONFIG(xcb)
 xcb_connection_t *x11Connection(QWidget *window)
@@ -38,8 +26,7 @@ xcb_connection_t *x11Connection(QWidget *window)
 // The X11 plugin replaces an empty title by the application name; overwrite
 // both name properties with the empty string after it. The server is grabbed
 // meanwhile, so no other client ever reads the application name there.
-template <typename QtCall>
-void writeEmptyNativeTitle(QWidget *window, QtCall qtCall)
+template <typename QtCall> void writeEmptyNativeTitle(QWidget *window, QtCall qtCall)
 {
 #if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection(window);

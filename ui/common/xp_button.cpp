@@ -1,11 +1,12 @@
 #include "ui/common/xp_button.h"
 
+#include "ui/common/focus_rect.h"
+
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPolygon>
 
 namespace ui {
@@ -57,44 +58,26 @@ QList<QRect> outlineEdges(QSize size)
     };
 }
 
-// The diagonal step of each rounded corner.
+// The diagonal step of each rounded corner, this far in from both edges.
+constexpr int kCornerStep = 1;
+
 QPolygon outlineCorners(QSize size)
 {
-    const int r = size.width() - 2;
-    const int b = size.height() - 2;
-    return QPolygon({QPoint(1, 1), QPoint(r, 1), QPoint(1, b), QPoint(r, b)});
+    const int s = kCornerStep;
+    const int r = size.width() - 1 - s;
+    const int b = size.height() - 1 - s;
+    return QPolygon({QPoint(s, s), QPoint(r, s), QPoint(s, b), QPoint(r, b)});
 }
 
-// The pixels beside each corner's step that blend it into the background.
+// The pixels on the outer edges beside each corner's step, which blend it into
+// the background.
 QPolygon softCornerPixels(QSize size)
 {
+    const int s = kCornerStep;
     const int r = size.width() - 1;
     const int b = size.height() - 1;
-    return QPolygon({QPoint(1, 0), QPoint(0, 1), QPoint(r - 1, 0), QPoint(r, 1), QPoint(0, b - 1),
-        QPoint(1, b), QPoint(r, b - 1), QPoint(r - 1, b)});
-}
-
-// Every other pixel along the border of rect, as the classic dotted focus rectangle.
-QPolygon focusRectDots(const QRect &rect)
-{
-    QPolygon dots;
-    if (rect.isEmpty())
-        return dots;
-    auto add = [&](int x, int y) {
-        if ((x + y) % 2 == 0)
-            dots << QPoint(x, y);
-    };
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-        add(x, rect.top());
-        if (rect.bottom() != rect.top())
-            add(x, rect.bottom());
-    }
-    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
-        add(rect.left(), y);
-        if (rect.right() != rect.left())
-            add(rect.right(), y);
-    }
-    return dots;
+    return QPolygon({QPoint(s, 0), QPoint(0, s), QPoint(r - s, 0), QPoint(r, s), QPoint(0, b - s),
+        QPoint(s, b), QPoint(r, b - s), QPoint(r - s, b)});
 }
 
 // One 1 x 1 rectangle per pixel: a point's pen straddles pixel edges, and at a
@@ -251,7 +234,7 @@ void XPButton::drawFocusRect(QPainter &painter) const
 {
     const QRect focusRect
         = rect().adjusted(kFocusRectOffset, kFocusRectOffset, -kFocusRectOffset, -kFocusRectOffset);
-    fillPixels(painter, focusRectDots(focusRect), kFocusDotColor);
+    ui::drawFocusRect(painter, focusRect, kFocusDotColor);
 }
 
 void XPButton::mousePressEvent(QMouseEvent *event)

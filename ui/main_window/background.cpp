@@ -39,7 +39,7 @@ void Background::setPictureData(const QByteArray &data)
     m_decodedPhoto = {};
     m_state = State::NotLoaded;
     m_picture = QImage();
-    m_scaled = QPixmap();
+    m_scaled.clear();
 }
 
 void Background::paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor)
@@ -68,7 +68,7 @@ void Background::paint(QPainter &painter, const QRect &area, const QRect &expose
     }
 
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const QPixmap &scaled = scaledPicture(picture.size(), ratio);
+    const QPixmap &scaled = m_scaled.of(m_picture, picture.size(), ratio);
     const QRectF source(QPointF(target.topLeft() - picture.topLeft()) * ratio, QSizeF(target.size()) * ratio);
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -116,22 +116,10 @@ void Background::fail(const QString &message)
     // once fails again, and an error box on every paint would never go away.
     m_state = State::Failed;
     m_picture = QImage();
-    m_scaled = QPixmap();
+    m_scaled.clear();
     // Queued: a modal error box must not open in the middle of a paint.
     QMetaObject::invokeMethod(
         this, [message] { lessons::reportError(message); }, Qt::QueuedConnection);
-}
-
-const QPixmap &Background::scaledPicture(QSize size, qreal ratio)
-{
-    // The stretch is done once per size and pixel ratio; every paint is then a plain copy.
-    const QSize pixels = (QSizeF(size) * ratio).toSize();
-    if (m_scaled.size() != pixels || m_scaled.devicePixelRatio() != ratio) {
-        m_scaled
-            = QPixmap::fromImage(m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-        m_scaled.setDevicePixelRatio(ratio);
-    }
-    return m_scaled;
 }
 
 } // namespace ui

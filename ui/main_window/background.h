@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/common/stretched_pixmap.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
-#include <QPixmap>
 #include <QRect>
 
 #include <future>
@@ -48,13 +49,12 @@ private:
 
     void load();
     void fail(const QString &message);
-    const QPixmap &scaledPicture(QSize size, qreal ratio);
 
     std::optional<QByteArray> m_pictureData;
     std::future<QImage> m_decodedPhoto;
     State m_state = State::NotLoaded;
     QImage m_picture;
-    QPixmap m_scaled;
+    StretchedPixmap m_scaled;
 };
 
 } // namespace ui

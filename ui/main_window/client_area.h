@@ -17,9 +17,11 @@ class ClientArea : public QWidget {
 public:
     static constexpr int kToolbarHeight = 29;
     static constexpr int kPanelHeight = 33;
+    static constexpr QRect kPageControlRect {12, 32, 245, 473};
     // Right and bottom edge of the page control, plus the panel's height, so
     // that scrolling to the end brings the page control clear of the panel.
-    static constexpr QSize kMinimumSize {257, 505 + kPanelHeight};
+    static constexpr QSize kMinimumSize {kPageControlRect.x() + kPageControlRect.width(),
+        kPageControlRect.y() + kPageControlRect.height() + kPanelHeight};
 
     // Where the two bars go when `shown` is the part of the client area on screen.
     struct BarPlaces {

@@ -1,5 +1,6 @@
 #include "ui/main_window/page_control.h"
 
+#include "ui/common/focus_rect.h"
 #include "ui/common/system_colors.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@ constexpr int kFocusPadding = 2; // between a caption's ends and its focus recta
 constexpr int kLowColourDepth = 8; // no gradients on displays of 256 colours or fewer
 
 // Fixed look; the unselected gradient, the strip and the captions follow the desktop palette.
-constexpr QColor kPageColor(247, 246, 245);
 constexpr QColor kOutlineColor(145, 155, 156);
 constexpr QColor kBarColor(240, 155, 20);
 
@@ -437,20 +437,7 @@ void PageControl::drawTab(QPainter &painter, int index) const
 
 void PageControl::drawFocusRect(QPainter &painter, const QRect &rect) const
 {
-    // Every other pixel of the border, in step with the pixel grid as the desktop draws it.
-    const QColor colour = sysColor(SysColor::BtnText, palette());
-    auto dot = [&](int x, int y) {
-        if ((x + y) % 2 == 0)
-            painter.fillRect(x, y, 1, 1, colour);
-    };
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-        dot(x, rect.top());
-        dot(x, rect.bottom());
-    }
-    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
-        dot(rect.left(), y);
-        dot(rect.right(), y);
-    }
+    ui::drawFocusRect(painter, rect, sysColor(SysColor::BtnText, palette()));
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "ui/common/paint_cache.h"
 
+#include <QColor>
 #include <QList>
 #include <QRegion>
 #include <QWidget>
@@ -26,6 +27,9 @@ class PageControl : public QWidget {
     Q_OBJECT
 
 public:
+    // Fixed look: the pages' colour, which the buttons on them stand against.
+    static constexpr QColor kPageColor {247, 246, 245};
+
     explicit PageControl(QWidget *parent = nullptr);
 
     // Takes the page into the page area; the first page added is the lowest tab.

@@ -1,15 +1,14 @@
 #include "ui/main_window/tform1.h"
 
 #include "lessons/file_run.h"
-#include "lessons/lesson_table.h"
-#include "ui/about_window/tform2.h"
+#include "lessons/lesson_program.h"
 #include "ui/common/fonts.h"
-#include "ui/common/system_colors.h"
 #include "ui/common/xp_button.h"
 #include "ui/main_window/anim_title.h"
 #include "ui/main_window/background.h"
 #include "ui/main_window/client_area.h"
 #include "ui/main_window/clock.h"
+#include "ui/main_window/lesson_buttons.h"
 #include "ui/main_window/page_control.h"
 #include "ui/main_window/toolbar.h"
 #include "ui/main_window/xp_menu_style.h"
@@ -20,80 +19,16 @@
 #include <QMenuBar>
 #include <QScrollArea>
 
-#include <array>
-
 namespace ui {
 
 namespace {
 
 const QString kStoredCaption = QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", А");
-const QString kAnimatedTitle =
-    QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", АВТОР ТАЛЬМИРОВА Р.Д., КОРВЕЛЬ-2008");
+const QString kAnimatedTitle
+    = QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", АВТОР ТАЛЬМИРОВА Р.Д., КОРВЕЛЬ-2008");
 
-const QColor kPageColor(247, 246, 245);
-const QColor kButtonFontColor(0, 0, 255);
-constexpr QRect kPageControlRect(12, 32, 245, 473);
-
-// A lesson button as the page stores it; the order is the focus order.
-struct ButtonPlace {
-    std::string_view name;
-    QRect rect;
-};
-
-constexpr std::array<ButtonPlace, 12> kLabButtons{{
-    {"XPButton8", {16, 42, 177, 33}},
-    {"XPButton9", {16, 74, 177, 33}},
-    {"ur4", {16, 106, 177, 33}},
-    {"ur5", {16, 138, 177, 33}},
-    {"XPButton12", {16, 170, 177, 33}},
-    {"XPButton1", {16, 8, 177, 35}},
-    {"ur7", {16, 202, 177, 33}},
-    {"XPButton2", {16, 234, 177, 33}},
-    {"XPButton3", {16, 266, 177, 33}},
-    {"XPButton4", {16, 298, 177, 33}},
-    {"XPButton5", {16, 330, 177, 33}},
-    {"XPButton7", {16, 362, 177, 33}},
-}};
-
-constexpr std::array<ButtonPlace, 3> kCourseButtons{{
-    {"XPButton10", {24, 24, 169, 35}},
-    {"XPButton11", {24, 58, 169, 33}},
-    {"XPButton13", {24, 90, 169, 33}},
-}};
-
-using Handler = void (TForm1::*)();
-
-struct HandlerBinding {
-    std::string_view name;
-    Handler handler;
-};
-
-constexpr std::array<HandlerBinding, 14> kHandlers{{
-    {"XPButton1Click", &TForm1::XPButton1Click},
-    {"ur7Click", &TForm1::ur7Click},
-    {"ur9Click", &TForm1::ur9Click},
-    {"ur10Click", &TForm1::ur10Click},
-    {"ur11Click", &TForm1::ur11Click},
-    {"XPButton6Click", &TForm1::XPButton6Click},
-    {"XPButton2Click", &TForm1::XPButton2Click},
-    {"XPButton3Click", &TForm1::XPButton3Click},
-    {"XPButton4Click", &TForm1::XPButton4Click},
-    {"XPButton5Click", &TForm1::XPButton5Click},
-    {"XPButton7Click", &TForm1::XPButton7Click},
-    {"XPButton10Click", &TForm1::XPButton10Click},
-    {"XPButton11Click", &TForm1::XPButton11Click},
-    {"XPButton13Click", &TForm1::XPButton13Click},
-}};
-
-Handler handlerNamed(std::string_view name)
-{
-    for (const HandlerBinding &binding : kHandlers) {
-        if (binding.name == name)
-            return binding.handler;
-    }
-    Q_ASSERT_X(false, "handlerNamed", "lesson table names an unknown handler");
-    return nullptr;
-}
+constexpr QColor kButtonFontColor(0, 0, 255);
+constexpr QRect kClockRect(0, 0, 241, 33);
 
 QString latin1(std::string_view s)
 {
@@ -127,7 +62,7 @@ TForm1::TForm1(QWidget *parent)
     XPPanel1->setObjectName(QStringLiteral("XPPanel1"));
     JvClock1 = new Clock(XPPanel1);
     JvClock1->setObjectName(QStringLiteral("JvClock1"));
-    JvClock1->setGeometry(0, 0, 241, 33);
+    JvClock1->setGeometry(kClockRect);
     RzToolbar1 = new Toolbar(m_client);
     RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
     m_client->setBars(RzToolbar1, XPPanel1);
@@ -174,8 +109,10 @@ void TForm1::createPages()
 {
     RzPageControl1 = new PageControl(m_client);
     RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
-    RzPageControl1->setGeometry(kPageControlRect);
-    RzPageControl1->setFont(designFont(u"Monotype Corsiva", 19, true, true));
+    RzPageControl1->setGeometry(ClientArea::kPageControlRect);
+    // The tabs and the buttons share one face.
+    const QFont corsiva = designFont(u"Monotype Corsiva", 19, true, true);
+    RzPageControl1->setFont(corsiva);
 
     TabSheet1 = new TabSheet(QStringLiteral("Уроки к лаб. работам"));
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -184,22 +121,15 @@ void TForm1::createPages()
     RzPageControl1->addPage(TabSheet1);
     RzPageControl1->addPage(TabSheet2);
 
-    const QFont buttonFont = designFont(u"Monotype Corsiva", 19, true, true);
-    auto addButtons = [&](TabSheet *sheet, auto places) {
-        for (const ButtonPlace &place : places) {
-            const lessons::LessonEntry *entry = lessons::findLesson(place.name);
-            Q_ASSERT(entry);
-            auto *button = new XPButton(entry->caption.toString(), sheet);
-            button->setObjectName(latin1(place.name));
-            button->setGeometry(place.rect);
-            button->setFont(buttonFont);
-            button->setFontColor(kButtonFontColor);
-            button->setBackgroundColor(kPageColor);
-            connect(button, &XPButton::clicked, this, handlerNamed(entry->handler));
-        }
-    };
-    addButtons(TabSheet1, kLabButtons);
-    addButtons(TabSheet2, kCourseButtons);
+    for (const LessonButton &row : kLessonButtons) {
+        auto *button = new XPButton(row.caption.toString(), RzPageControl1->page(row.page));
+        button->setObjectName(latin1(row.name));
+        button->setGeometry(row.rect);
+        button->setFont(corsiva);
+        button->setFontColor(kButtonFontColor);
+        button->setBackgroundColor(PageControl::kPageColor);
+        connect(button, &XPButton::clicked, this, row.handler);
+    }
 
     RzPageControl1->setActivePageIndex(1);
 }
@@ -233,38 +163,77 @@ void TForm1::N4Click()
 
 void TForm1::N3Click()
 {
-    if (m_form2)
-        m_form2->showAbout();
+    emit aboutRequested();
 }
 
-void TForm1::launchLesson(const lessons::LessonEntry &entry)
+void TForm1::launchLesson(const lessons::LessonProgram &program)
 {
-    const QByteArray &base = entry.base == lessons::BaseFolder::Lessons ? m_folders.lessons
-                                                                         : m_folders.courseWork;
-    FileRun1->setFileName(base + QByteArray(entry.programPath.data(),
-                                            static_cast<qsizetype>(entry.programPath.size())));
+    FileRun1->setFileName(lessons::programFile(m_folders, program));
     FileRun1->execute();
 }
 
-void TForm1::launchLessonOf(std::string_view handler)
-{
-    // Handlers that serve two buttons find the same program under either.
-    launchLesson(*lessons::findLessonByHandler(handler));
-}
+// Each handler starts the program of its row; ur7Click serves two rows with one program.
+template <void (TForm1::*handler)()>
+static constexpr lessons::LessonProgram kProgramOf = [] {
+    static_assert(kLessonRowOf<handler> < kLessonButtons.size(), "no lesson button is bound to this handler");
+    return kLessonButtons[kLessonRowOf<handler>].program;
+}();
 
-void TForm1::XPButton1Click() { launchLessonOf("XPButton1Click"); }
-void TForm1::ur7Click() { launchLessonOf("ur7Click"); }
-void TForm1::ur9Click() { launchLessonOf("ur9Click"); }
-void TForm1::ur10Click() { launchLessonOf("ur10Click"); }
-void TForm1::ur11Click() { launchLessonOf("ur11Click"); }
-void TForm1::XPButton6Click() { launchLessonOf("XPButton6Click"); }
-void TForm1::XPButton2Click() { launchLessonOf("XPButton2Click"); }
-void TForm1::XPButton3Click() { launchLessonOf("XPButton3Click"); }
-void TForm1::XPButton4Click() { launchLessonOf("XPButton4Click"); }
-void TForm1::XPButton5Click() { launchLessonOf("XPButton5Click"); }
-void TForm1::XPButton7Click() { launchLessonOf("XPButton7Click"); }
-void TForm1::XPButton10Click() { launchLessonOf("XPButton10Click"); }
-void TForm1::XPButton11Click() { launchLessonOf("XPButton11Click"); }
-void TForm1::XPButton13Click() { launchLessonOf("XPButton13Click"); }
+void TForm1::XPButton1Click()
+{
+    launchLesson(kProgramOf<&TForm1::XPButton1Click>);
+}
+void TForm1::ur7Click()
+{
+    launchLesson(kProgramOf<&TForm1::ur7Click>);
+}
+void TForm1::ur9Click()
+{
+    launchLesson(kProgramOf<&TForm1::ur9Click>);
+}
+void TForm1::ur10Click()
+{
+    launchLesson(kProgramOf<&TForm1::ur10Click>);
+}
+void TForm1::ur11Click()
+{
+    launchLesson(kProgramOf<&TForm1::ur11Click>);
+}
+void TForm1::XPButton6Click()
+{
+    launchLesson(kProgramOf<&TForm1::XPButton6Click>);
+}
+void TForm1::XPButton2Click()
+{
+    launchLesson(kProgramOf<&TForm1::XPButton2Click>);
+}
+void TForm1::XPButton3Click()
+{
+    launchLesson(kProgramOf<&TForm1::XPButton3Click>);
+}
+void TForm1::XPButton4Click()
+{
+    launchLesson(kProgramOf<&TForm1::XPButton4Click>);
+}
+void TForm1::XPButton5Click()
+{
+    launchLesson(kProgramOf<&TForm1::XPButton5Click>);
+}
+void TForm1::XPButton7Click()
+{
+    launchLesson(kProgramOf<&TForm1::XPButton7Click>);
+}
+void TForm1::XPButton10Click()
+{
+    launchLesson(kProgramOf<&TForm1::XPButton10Click>);
+}
+void TForm1::XPButton11Click()
+{
+    launchLesson(kProgramOf<&TForm1::XPButton11Click>);
+}
+void TForm1::XPButton13Click()
+{
+    launchLesson(kProgramOf<&TForm1::XPButton13Click>);
+}
 
 } // namespace ui

@@ -10,7 +10,7 @@ class QScrollArea;
 
 namespace lessons {
 class FileRun;
-struct LessonEntry;
+struct LessonProgram;
 } // namespace lessons
 
 namespace ui {
@@ -21,7 +21,6 @@ class ClientArea;
 class Clock;
 class PageControl;
 class TabSheet;
-class TForm2;
 class Toolbar;
 class XPButton;
 class XPPanel;
@@ -32,13 +31,10 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    static constexpr QSize kClientSize{1440, 820};
+    static constexpr QSize kClientSize {1440, 820};
 
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
-
-    // The About window that "О ПРОГРАММЕ" shows; owned elsewhere.
-    void setAboutWindow(TForm2 *form2) { m_form2 = form2; }
 
     const lessons::BaseFolders &baseFolders() const { return m_folders; }
 
@@ -79,18 +75,20 @@ public slots:
     void XPButton11Click();
     void XPButton13Click();
 
+signals:
+    // "О ПРОГРАММЕ" was chosen: the About window is to be shown.
+    void aboutRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void createMenu();
     void createPages();
-    void launchLesson(const lessons::LessonEntry &entry);
-    void launchLessonOf(std::string_view handler);
+    void launchLesson(const lessons::LessonProgram &program);
 
     QScrollArea *m_scrollArea = nullptr;
     ClientArea *m_client = nullptr;
-    TForm2 *m_form2 = nullptr;
     lessons::BaseFolders m_folders;
 };
 

@@ -1,14 +1,13 @@
 #include "ui/main_window/xp_menu_style.h"
 
 #include "ui/common/system_colors.h"
+#include "ui/main_window/menu_keys.h"
 
 #include <QAction>
-#include <QActionEvent>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QShortcut>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -17,13 +16,13 @@ namespace ui {
 namespace {
 
 // Fixed look. The bar's fill and every caption follow the desktop palette.
-const QColor kHotFill(182, 189, 210);
-const QColor kHotFrame(10, 36, 106);
-const QColor kOpenFill(192, 192, 192);
-const QColor kOpenFrame(128, 128, 128);
-const QColor kDropOutline(102, 102, 102);
-const QColor kDropBackground(255, 255, 255);
-const QColor kStripColor(216, 216, 209);
+constexpr QColor kHotFill(182, 189, 210);
+constexpr QColor kHotFrame(10, 36, 106);
+constexpr QColor kOpenFill(192, 192, 192);
+constexpr QColor kOpenFrame(128, 128, 128);
+constexpr QColor kDropOutline(102, 102, 102);
+constexpr QColor kDropBackground(255, 255, 255);
+constexpr QColor kStripColor(216, 216, 209);
 
 constexpr int kFrameWidth = 1;
 constexpr int kDropOutlineWidth = 1;
@@ -85,60 +84,6 @@ void drawDropDownItem(QPainter *painter, const QStyleOptionMenuItem &item)
     painter->drawText(
         rect.adjusted(kCaptionIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | kCaptionFlags, item.text);
 }
-
-// Keeps the captions of one menu bar and its drop-downs free of accelerator
-// markers, whoever adds them, and lets F10 reach the bar.
-class MenuKeys : public QObject {
-public:
-    explicit MenuKeys(QMenuBar *menuBar)
-        : QObject(menuBar)
-        , m_menuBar(menuBar)
-    {
-        auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), menuBar, nullptr, nullptr, Qt::WindowShortcut);
-        f10->setAutoRepeat(false);
-        connect(f10, &QShortcut::activated, this, &MenuKeys::toggleKeyboardNavigation);
-    }
-
-    void watch(QWidget *menu)
-    {
-        menu->installEventFilter(this);
-        for (QAction *action : menu->actions())
-            strip(action);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged)
-            strip(static_cast<QActionEvent *>(event)->action());
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    static void strip(QAction *action)
-    {
-        const QString caption = withoutMnemonics(action->text());
-        if (caption != action->text())
-            action->setText(caption);
-    }
-
-    // QMenuBar enters and leaves keyboard navigation when Alt is tapped
-    // alone, watching the window's key events, but has no F10 outside
-    // Windows. F10 replays that tap in full, so both keys behave alike, Esc
-    // and the focus given back included.
-    void toggleKeyboardNavigation()
-    {
-        QWidget *window = m_menuBar->window();
-        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
-        QCoreApplication::sendEvent(window, &override);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-        QCoreApplication::sendEvent(window, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &release);
-    }
-
-    QMenuBar *m_menuBar;
-};
 
 // The desktop's menu font, never one the window might carry: every attribute
 // is marked as set, so none is inherited from the parent's font.
@@ -262,21 +207,6 @@ int XPMenuStyle::styleHint(
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
-}
-
-QString withoutMnemonics(const QString &caption)
-{
-    QString result;
-    result.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption.at(i) != u'&') {
-            result += caption.at(i);
-        } else if (i + 1 < caption.size() && caption.at(i + 1) == u'&') {
-            result += QStringLiteral("&&");
-            ++i;
-        }
-    }
-    return result;
 }
 
 void installXPMenu(QMenuBar *menuBar)

@@ -31,7 +31,4 @@ public:
 // of accelerators, and lets F10 reach the bar as Alt alone does.
 void installXPMenu(QMenuBar *menuBar);
 
-// The caption without accelerator markers; "&&", a literal ampersand, stays.
-QString withoutMnemonics(const QString &caption);
-
 } // namespace ui

@@ -12,7 +12,7 @@ namespace ui {
 namespace {
 
 // Fixed look; the fill follows the desktop's button face.
-const QColor kBorderColor(215, 216, 184);
+constexpr QColor kBorderColor(215, 216, 184);
 constexpr int kCornerDiameter = 10;
 
 } // namespace

@@ -1,7 +1,6 @@
-#include "ui/common/accessibility.h"
+#include "ui/main_window/accessibility.h"
 
-#include "ui/about_window/raised_label.h"
-#include "ui/about_window/tform2.h"
+#include "ui/common/accessible_class.h"
 #include "ui/main_window/clock.h"
 #include "ui/main_window/page_control.h"
 
@@ -12,11 +11,6 @@
 namespace ui {
 
 namespace {
-
-bool isClass(const QString &className, const QMetaObject &metaObject)
-{
-    return className == QLatin1StringView(metaObject.className());
-}
 
 // The page control is a list of page tabs; each tab holds its page's buttons,
 // as in the notebooks of other toolkits.
@@ -189,47 +183,22 @@ private:
     QPointer<ClockWatcher> m_watcher;
 };
 
-class RaisedLabelAccessible : public QAccessibleWidget {
-public:
-    explicit RaisedLabelAccessible(RaisedLabel *label)
-        : QAccessibleWidget(label, QAccessible::StaticText)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        const auto *label = static_cast<const RaisedLabel *>(widget());
-        if (t == QAccessible::Name && label->accessibleName().isEmpty())
-            return RaisedLabel::captionLines(label->caption()).join(u'\n');
-        return QAccessibleWidget::text(t);
-    }
-};
-
 QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 {
-    if (isClass(className, PageControl::staticMetaObject))
+    if (isAccessibleClass(className, PageControl::staticMetaObject))
         return new PageControlAccessible(static_cast<PageControl *>(object));
-    if (isClass(className, TabSheet::staticMetaObject))
+    if (isAccessibleClass(className, TabSheet::staticMetaObject))
         return new TabSheetAccessible(static_cast<TabSheet *>(object));
-    if (isClass(className, Clock::staticMetaObject))
+    if (isAccessibleClass(className, Clock::staticMetaObject))
         return new ClockAccessible(static_cast<Clock *>(object));
-    if (isClass(className, RaisedLabel::staticMetaObject))
-        return new RaisedLabelAccessible(static_cast<RaisedLabel *>(object));
-    // A plain QWidget would be told as a pane; the About window is a window of its own.
-    if (isClass(className, TForm2::staticMetaObject))
-        return new QAccessibleWidget(static_cast<TForm2 *>(object), QAccessible::Window);
     return nullptr;
 }
 
 } // namespace
 
-void installAccessibility()
+void installMainWindowAccessibility()
 {
-    // Qt keeps a list of factories; adding ours twice would only ask it twice.
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
+    // Qt adds a factory to its list only once.
     QAccessible::installFactory(interfaceFor);
 }
 
