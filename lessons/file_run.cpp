@@ -14,7 +14,10 @@ FileRun::FileRun(QObject *parent)
 
 bool FileRun::execute()
 {
-    // An empty name is not special: the start fails, and says so, as for any missing file.
+    // Without a name the action is disabled rather than failing: nothing runs and
+    // nothing is reported, as a disabled action does. No lesson button gets here.
+    if (m_fileName.isEmpty())
+        return false;
     try {
         m_lastResult = startDetached(m_fileName, m_caseFoldFolder);
         return true;

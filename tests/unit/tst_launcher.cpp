@@ -311,12 +311,10 @@ void TestLauncher::failureIsReportedAndNextLaunchWorks()
     run.setFileName(folder + "/missing.exe");
     QVERIFY(!run.execute());
     QCOMPARE(reported, QStringList {QString::fromLocal8Bit(std::strerror(ENOENT))});
-    // No name at all fails the same way, and says so.
+    // No name at all is a disabled action: nothing runs, nothing is reported.
     run.setFileName(QByteArray());
     QVERIFY(!run.execute());
-    QCOMPARE(run.lastResult(), -ENOENT);
-    QCOMPARE(reported.size(), 2);
-    reported.removeLast();
+    QCOMPARE(reported.size(), 1);
 
     {
         // A program still open for writing cannot be started.
