@@ -1,0 +1,80 @@
+#include "ui/common/stretched_pixmap.h"
+
+#include <QTest>
+
+namespace {
+
+// Every pixel different, so that a pixel taken from the wrong place shows.
+QImage numbered(QSize size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = 0xff000000u | quint32(y * size.width() + x) * 2654435761u >> 8;
+    }
+    return image.convertToFormat(format);
+}
+
+} // namespace
+
+class TestStretchedPixmap : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matchesTheToolkitsFastStretch_data();
+    void matchesTheToolkitsFastStretch();
+    void stretchesOncePerSize();
+};
+
+void TestStretchedPixmap::matchesTheToolkitsFastStretch_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QImage::Format>("format");
+    const QSize photo(1024, 768);
+    QTest::newRow("maximised at 1920 x 1080") << photo << QSize(1388, 1041) << 1.0 << QImage::Format_RGB32;
+    QTest::newRow("odd enlargement") << photo << QSize(1333, 999) << 1.0 << QImage::Format_RGB32;
+    QTest::newRow("same size") << photo << photo << 1.0 << QImage::Format_RGB32;
+    QTest::newRow("shrunk, uneven") << photo << QSize(601, 451) << 1.0 << QImage::Format_RGB32;
+    QTest::newRow("one pixel") << photo << QSize(1, 1) << 1.0 << QImage::Format_RGB32;
+    QTest::newRow("a line stretched") << QSize(7, 1) << QSize(300, 41) << 1.0 << QImage::Format_RGB32;
+    QTest::newRow("high density") << photo << QSize(667, 500) << 2.0 << QImage::Format_RGB32;
+    QTest::newRow("fractional density") << photo << QSize(801, 601) << 1.25 << QImage::Format_RGB32;
+    QTest::newRow("24-bit picture") << QSize(97, 61) << QSize(250, 130) << 1.0 << QImage::Format_RGB888;
+    QTest::newRow("with alpha") << QSize(97, 61) << QSize(250, 130) << 1.0
+                                << QImage::Format_ARGB32_Premultiplied;
+}
+
+void TestStretchedPixmap::matchesTheToolkitsFastStretch()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    QFETCH(QImage::Format, format);
+    const QImage image = numbered(picture, format);
+
+    ui::StretchedPixmap stretched;
+    const QPixmap &pixmap = stretched.of(image, size, ratio);
+    QCOMPARE(pixmap.devicePixelRatio(), ratio);
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    QImage expected = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                          .convertToFormat(QImage::Format_RGB32);
+    expected.setDevicePixelRatio(ratio);
+    QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_RGB32), expected);
+}
+
+void TestStretchedPixmap::stretchesOncePerSize()
+{
+    const QImage image = numbered({64, 48}, QImage::Format_RGB32);
+    ui::StretchedPixmap stretched;
+    const qint64 first = stretched.of(image, {100, 75}, 1.0).cacheKey();
+    QCOMPARE(stretched.of(image, {100, 75}, 1.0).cacheKey(), first);
+    const QPixmap &resized = stretched.of(image, {120, 75}, 1.0);
+    QVERIFY(resized.cacheKey() != first);
+    QCOMPARE(resized.size(), QSize(120, 75));
+}
+
+QTEST_MAIN(TestStretchedPixmap)
+#include "tst_stretched_pixmap.moc"
