@@ -226,6 +226,23 @@ QByteArray lessonProgram()
     return g_form->baseFolders().courseWork + kLessonProgram;
 }
 
+// The floor of every launch: a bare posix_spawn of program, timed to its
+// return; the child is reaped outside the timed part.
+double bareSpawn(benchmark::State &state, const QByteArray &program, char *const argv[])
+{
+    pid_t pid = -1;
+    int error = 0;
+    const double s = Paired::seconds(
+        [&] { error = ::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ); });
+    if (error != 0) {
+        state.SkipWithError("posix_spawn failed");
+        return s;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return s;
+}
+
 // From the button's click to the return of the call it makes, against a bare
 // posix_spawn of the same program. Each child is reaped outside the timed
 // part: ours through the program's own loop, the floor by waitpid.
@@ -247,20 +264,7 @@ void launch(benchmark::State &state)
         return s;
     };
     char *const argv[] = {const_cast<char *>(program.constData()), nullptr};
-    auto spawn = [&] {
-        pid_t pid = -1;
-        int error = 0;
-        const double s = Paired::seconds(
-            [&] { error = ::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ); });
-        if (error != 0) {
-            state.SkipWithError("posix_spawn failed");
-            return s;
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return s;
-    };
-    Paired::run(state, click, spawn);
+    Paired::run(state, click, [&] { return bareSpawn(state, program, argv); });
 }
 
 bool writeFile(const QByteArray &path, const QByteArray &content, mode_t mode)
@@ -301,21 +305,7 @@ void pairedStart(benchmark::State &state, const QByteArray &asked, const QByteAr
     for (const QByteArray &arg : args)
         argv.push_back(const_cast<char *>(arg.constData()));
     argv.push_back(nullptr);
-    auto floor = [&] {
-        pid_t pid = -1;
-        int error = 0;
-        const double s = Paired::seconds([&] {
-            error = ::posix_spawn(&pid, started.constData(), nullptr, nullptr, argv.data(), environ);
-        });
-        if (error != 0) {
-            state.SkipWithError("posix_spawn failed");
-            return s;
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return s;
-    };
-    Paired::run(state, ours, floor);
+    Paired::run(state, ours, [&] { return bareSpawn(state, started, argv.data()); });
 }
 
 // A lesson asked for as LesKurs/bd_in_tabl.exe that lies on disk as

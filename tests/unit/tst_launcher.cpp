@@ -95,6 +95,17 @@ bool copyExecutable(const QByteArray &from, const QByteArray &to)
 const QString kNoWineHint
     = QStringLiteral("Этот урок — программа Windows; чтобы его запустить, установите Wine (пакет wine).");
 
+// What every started lesson gets, whatever started it: a session of its own,
+// no blocked or ignored signals, descriptors 0-2 only, our working directory.
+void verifyCleanStart(const Record &r)
+{
+    QCOMPARE(r.value("sid"), r.value("pid"));
+    QCOMPARE(r.value("blocked"), QByteArray());
+    QCOMPARE(r.value("ignored"), QByteArray());
+    QCOMPARE(r.value("fds"), QByteArray("0,1,2"));
+    QCOMPARE(QByteArray::fromHex(r.value("cwd")), QDir::currentPath().toLocal8Bit());
+}
+
 // A binfmt handler for "MZ" files runs them before the kernel could refuse.
 bool systemRunsWindowsPrograms()
 {
@@ -225,11 +236,9 @@ void TestLauncher::startsTheFileAsItsOwnProcess()
     QCOMPARE(r.value("pid").toInt(), pid);
     QCOMPARE(r.value("argc"), QByteArray("1"));
     QCOMPARE(QByteArray::fromHex(r.value("argv0")), program);
-    QCOMPARE(r.value("sid"), r.value("pid"));
-    QCOMPARE(r.value("blocked"), QByteArray());
-    QCOMPARE(r.value("ignored"), QByteArray());
-    QCOMPARE(r.value("fds"), QByteArray("0,1,2"));
-    QCOMPARE(QByteArray::fromHex(r.value("cwd")), QDir::currentPath().toLocal8Bit());
+    verifyCleanStart(r);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("pwned"))));
 }
@@ -484,11 +493,9 @@ void TestLauncher::windowsProgramStartsThroughWine()
     QCOMPARE(r.value("argc"), QByteArray("2"));
     QCOMPARE(QByteArray::fromHex(r.value("argv0")), QByteArray("wine"));
     QCOMPARE(QByteArray::fromHex(r.value("argv1")), root + "course/" + onDisk);
-    QCOMPARE(r.value("sid"), r.value("pid"));
-    QCOMPARE(r.value("blocked"), QByteArray());
-    QCOMPARE(r.value("ignored"), QByteArray());
-    QCOMPARE(r.value("fds"), QByteArray("0,1,2"));
-    QCOMPARE(QByteArray::fromHex(r.value("cwd")), QDir::currentPath().toLocal8Bit());
+    verifyCleanStart(r);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList {QVariant::fromValue(pid)}), 10000);
 }
 
