@@ -14,6 +14,8 @@ class QPainter;
 
 namespace ui {
 
+class WorkThread;
+
 // Paints the photograph into a window's client area, scaled to fit against the
 // right edge and centred vertically, and fills the rest with the window colour.
 class Background : public QObject {
@@ -38,8 +40,13 @@ public:
 
     // A decoding of the compiled-in photograph begun elsewhere (decodePhoto() on
     // another thread); the first paint takes its result, or its error, instead of
-    // decoding. Waits for it only then.
-    void setDecodedPhoto(std::future<QImage> photo);
+    // decoding. Waits for it only then. When the thread is given, the photograph
+    // is also stretched there as soon as an area's size is known (prepare()).
+    void setDecodedPhoto(std::shared_future<QImage> photo, WorkThread *thread = nullptr);
+
+    // The area the next paint will likely cover, as soon as it is known: begins
+    // the photograph's stretch on the thread given with it, if any.
+    void prepare(const QRect &area, qreal ratio);
 
     // area: the whole client area (the scroll range); exposed: what needs painting.
     void paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
@@ -51,7 +58,8 @@ private:
     void fail(const QString &message);
 
     std::optional<QByteArray> m_pictureData;
-    std::future<QImage> m_decodedPhoto;
+    std::shared_future<QImage> m_decodedPhoto;
+    WorkThread *m_thread = nullptr;
     State m_state = State::NotLoaded;
     QImage m_picture;
     StretchedPixmap m_scaled;

@@ -84,6 +84,8 @@ void ClientArea::paintEvent(QPaintEvent *event)
 void ClientArea::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_background)
+        m_background->prepare(rect(), devicePixelRatioF());
     layoutBars();
     update();
 }
