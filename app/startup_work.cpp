@@ -8,9 +8,7 @@
 namespace app {
 
 StartupWork::StartupWork()
-    // Fonts first: the windows need them before the photograph's first paint.
     : m_fonts(m_thread.run(&ui::prepareFontconfig))
-    , m_photo(m_thread.run(&ui::Background::decodePhoto))
 {
 }
 
@@ -23,8 +21,11 @@ void StartupWork::waitForFonts()
 void StartupWork::applicationMade()
 {
     // The bridge connects on the first caption a window sets and waits for the
-    // bus; made here, the connection is ready or on its way by then.
+    // bus; begun here, the connection is ready or on its way by then.
     m_thread.run([] { QDBusConnection::sessionBus(); });
+    // Decoded while the windows are built rather than beside the application
+    // object's construction, which it slows more than it gains there.
+    m_photo = m_thread.run(&ui::Background::decodePhoto);
 }
 
 } // namespace app

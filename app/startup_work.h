@@ -9,9 +9,9 @@
 namespace app {
 
 // Start-up work done beside the GUI thread: before the application object,
-// fontconfig's set-up and the decoding of the background photograph; once it
-// exists, the session bus connection that the toolkit's accessibility bridge
-// asks for. The windows give the same thread more (thread()). Each result is
+// fontconfig's set-up; once it exists, the session bus connection that the
+// toolkit's accessibility bridge asks for and the decoding of the background
+// photograph. The windows give the same thread more (thread()). Each result is
 // handed over once.
 class StartupWork {
 public:
@@ -22,7 +22,7 @@ public:
     void waitForFonts();
 
     // The decoded photograph or its error, for Background::setDecodedPhoto; not
-    // valid when the thread could not be started.
+    // valid before applicationMade() or when the thread could not be started.
     std::shared_future<QImage> takePhoto() { return std::move(m_photo); }
 
     // Call once the application object exists.

@@ -84,7 +84,8 @@ void ClientArea::paintEvent(QPaintEvent *event)
 void ClientArea::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_background)
+    // Hidden, it is only being laid out at the size it had before showing.
+    if (m_background && isVisible())
         m_background->prepare(rect(), devicePixelRatioF());
     layoutBars();
     update();
