@@ -142,8 +142,7 @@ int Application::run()
     m_form1->showMaximized();
     // Drawn while the window manager places the window: the first use of the
     // captions' face is the slowest part of the first frame.
-    QMetaObject::invokeMethod(
-        m_form1->RzPageControl1, &ui::PageControl::prepareLook, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_form1->RzPageControl1, &ui::PageControl::prepareLook, Qt::QueuedConnection);
     if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea")))
         FirstFrameExit::installIfAsked(m_form1.get(), client);
     exec();
