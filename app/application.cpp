@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +62,35 @@ int &catchTerminationSignals(int &argc)
         ::sigaction(sig, &action, nullptr);
     return argc;
 }
+
+// Calls a function once, after the first paint of a widget has been flushed.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget *widget, std::function<void()> then)
+        : QObject(widget)
+        , m_then(std::move(then))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_then();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 } // namespace
 
@@ -143,8 +173,12 @@ int Application::run()
     // Drawn while the window manager places the window: the first use of the
     // captions' face is the slowest part of the first frame.
     QMetaObject::invokeMethod(m_form1->RzPageControl1, &ui::PageControl::prepareLook, Qt::QueuedConnection);
-    if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea")))
+    if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea"))) {
         FirstFrameExit::installIfAsked(m_form1.get(), client);
+        // The start-up thread's last work is for the first frame.
+        if (m_startupWork)
+            new AfterFirstPaint(client, [work = m_startupWork] { work->thread().close(); });
+    }
     exec();
     destroyWindows();
     return 0;
