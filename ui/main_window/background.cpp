@@ -47,6 +47,13 @@ void Background::setPictureData(const QByteArray &data)
 
 void Background::paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor)
 {
+    paintBands(painter, area, exposed, windowColor);
+    paintPicture(painter, area, exposed, windowColor);
+}
+
+void Background::paintBands(
+    QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor)
+{
     const QRect picture = placement(area);
     const int areaBottom = area.y() + area.height();
     const QRect bands[] = {
@@ -59,7 +66,12 @@ void Background::paint(QPainter &painter, const QRect &area, const QRect &expose
         if (!part.isEmpty())
             painter.fillRect(part, windowColor);
     }
+}
 
+void Background::paintPicture(
+    QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor)
+{
+    const QRect picture = placement(area);
     const QRect target = picture & exposed;
     if (target.isEmpty())
         return;

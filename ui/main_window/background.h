@@ -50,6 +50,9 @@ public:
 
     // area: the whole client area (the scroll range); exposed: what needs painting.
     void paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
+    // paint() in two parts: the window-coloured bands around the picture, and the picture.
+    void paintBands(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
+    void paintPicture(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
 
 private:
     enum class State { NotLoaded, Loaded, Failed };

@@ -72,12 +72,20 @@ void ClientArea::paintEvent(QPaintEvent *event)
     // One rectangle at a time: the controls on top cut the exposed region into
     // a few rectangles, and the toolkit copies through a clip of several on a
     // slower path, taking about 1.5 times as long as through a clip of one.
+    // The bands first: a stretch of the photograph begun elsewhere has that
+    // long to be ready.
     for (const QRect &exposed : event->region()) {
         painter.setClipRect(exposed);
         if (m_background)
-            m_background->paint(painter, rect(), exposed, windowColor);
+            m_background->paintBands(painter, rect(), exposed, windowColor);
         else
             painter.fillRect(exposed, windowColor);
+    }
+    if (!m_background)
+        return;
+    for (const QRect &exposed : event->region()) {
+        painter.setClipRect(exposed);
+        m_background->paintPicture(painter, rect(), exposed, windowColor);
     }
 }
 
