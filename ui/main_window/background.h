@@ -40,12 +40,12 @@ public:
 
     // A decoding of the compiled-in photograph begun elsewhere (decodePhoto() on
     // another thread); the first paint takes its result, or its error, instead of
-    // decoding. Waits for it only then. When the thread is given, the photograph
-    // is also stretched there as soon as an area's size is known (prepare()).
+    // decoding. Waits for it only then. When the thread is given, the first
+    // stretch can be done there too (prepare()).
     void setDecodedPhoto(std::shared_future<QImage> photo, WorkThread *thread = nullptr);
 
-    // The area the next paint will likely cover, as soon as it is known: begins
-    // the photograph's stretch on the thread given with it, if any.
+    // Begins the photograph's stretch for the area on the thread given with it,
+    // if any, for the paint that follows to take.
     void prepare(const QRect &area, qreal ratio);
 
     // area: the whole client area (the scroll range); exposed: what needs painting.
