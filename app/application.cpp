@@ -12,6 +12,7 @@
 #include "ui/common/fonts.h"
 #include "ui/main_window/accessibility.h"
 #include "ui/main_window/background.h"
+#include "ui/main_window/page_control.h"
 #include "ui/main_window/tform1.h"
 
 #include <QIcon>
@@ -20,6 +21,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +63,35 @@ int &catchTerminationSignals(int &argc)
     return argc;
 }
 
+// Calls a function once, after the first paint of a widget has been flushed.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget *widget, std::function<void()> then)
+        : QObject(widget)
+        , m_then(std::move(then))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_then();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
 } // namespace
 
 Application::Application(int &argc, char **argv, StartupWork *startupWork)
@@ -77,6 +108,8 @@ Application::Application(int &argc, char **argv, StartupWork *startupWork)
     ui::installAboutWindowAccessibility();
     lessons::setErrorReporter([this](const QString &message) { showErrorBox(message); });
     installTerminationSignals();
+    if (m_startupWork)
+        m_startupWork->applicationMade();
 }
 
 Application::~Application()
@@ -113,8 +146,10 @@ void Application::createWindows()
     if (m_startupWork)
         m_startupWork->waitForFonts();
     m_form1 = std::make_unique<ui::TForm1>();
-    if (m_startupWork)
-        m_form1->JvBackground1->setDecodedPhoto(m_startupWork->takePhoto());
+    if (m_startupWork) {
+        ui::WorkThread &thread = m_startupWork->thread();
+        m_form1->JvBackground1->setDecodedPhoto(m_startupWork->takePhoto(), &thread);
+    }
     m_form2 = std::make_unique<ui::TForm2>();
     connect(m_form1.get(), &ui::TForm1::aboutRequested, m_form2.get(), &ui::TForm2::showAbout);
 }
@@ -135,8 +170,15 @@ int Application::run()
     createWindows();
     FirstFrameExit::mark("windows");
     m_form1->showMaximized();
-    if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea")))
+    // Drawn while the window manager places the window: the first use of the
+    // captions' face is the slowest part of the first frame.
+    QMetaObject::invokeMethod(m_form1->RzPageControl1, &ui::PageControl::prepareLook, Qt::QueuedConnection);
+    if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea"))) {
         FirstFrameExit::installIfAsked(m_form1.get(), client);
+        // The start-up thread's last work is for the first frame.
+        if (m_startupWork)
+            new AfterFirstPaint(client, [work = m_startupWork] { work->thread().close(); });
+    }
     exec();
     destroyWindows();
     return 0;

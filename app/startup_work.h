@@ -1,35 +1,39 @@
 #pragma once
 
+#include "ui/common/work_thread.h"
+
 #include <QImage>
 
 #include <future>
-#include <thread>
 
 namespace app {
 
-// Start-up work that needs neither a window nor the application object, done
-// on a thread of its own while the toolkit starts: fontconfig's set-up and the
-// decoding of the background photograph. Each result is handed over once; the
-// thread ends with its work and is joined by the destructor.
+// Start-up work done beside the GUI thread: before the application object,
+// fontconfig's set-up; once it exists, the session bus connection that the
+// toolkit's accessibility bridge asks for and the decoding of the background
+// photograph. The windows give the same thread more (thread()). Each result is
+// handed over once.
 class StartupWork {
 public:
     StartupWork();
-    ~StartupWork();
-    StartupWork(const StartupWork &) = delete;
-    StartupWork &operator=(const StartupWork &) = delete;
 
     // Returns once fontconfig is set up, so that the first font does not set it
     // up a second time beside the thread.
     void waitForFonts();
 
     // The decoded photograph or its error, for Background::setDecodedPhoto; not
-    // valid when the thread could not be started.
-    std::future<QImage> takePhoto() { return std::move(m_photo); }
+    // valid before applicationMade() or when the thread could not be started.
+    std::shared_future<QImage> takePhoto() { return std::move(m_photo); }
+
+    // Call once the application object exists.
+    void applicationMade();
+
+    ui::WorkThread &thread() { return m_thread; }
 
 private:
+    ui::WorkThread m_thread;
     std::future<void> m_fonts;
-    std::future<QImage> m_photo;
-    std::thread m_thread;
+    std::shared_future<QImage> m_photo;
 };
 
 } // namespace app

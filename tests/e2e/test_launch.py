@@ -6,6 +6,17 @@ import harness
 from harness import PAGE1, PAGE1_FOCUS_ORDER, PAGE2, Course
 
 
+def thread_names(pid):
+    names = []
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, tid)) as f:
+                names.append(f.read().strip())
+        except FileNotFoundError:
+            pass  # ended meanwhile
+    return names
+
+
 class LaunchTest(harness.DisplayTest):
 
     def test_start_state_and_every_button_by_keyboard(self):
@@ -14,6 +25,9 @@ class LaunchTest(harness.DisplayTest):
         self.assertLessEqual({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"},
                              set(self.display.atoms(launcher.window, "_NET_WM_STATE")))
         self.assertEqual(self.display.wm_class(launcher.window)[-1], "videolectures")
+        # The start-up thread ends with the first frame.
+        harness.wait_for(lambda: "vl-startup" not in thread_names(launcher.pid),
+                         "the start-up thread to end")
 
         # The second page is shown and the page control has the focus, so the
         # first Tab reaches that page's "Урок 1".

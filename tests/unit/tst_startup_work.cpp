@@ -14,8 +14,9 @@ void TestStartupWork::handsOverTheDecodedPhotoOnce()
 {
     app::StartupWork work;
     work.waitForFonts();
+    work.applicationMade();
 
-    std::future<QImage> photo = work.takePhoto();
+    std::shared_future<QImage> photo = work.takePhoto();
     QVERIFY(photo.valid());
     const QImage decoded = photo.get();
     QCOMPARE(decoded.format(), QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 #include "lessons/error_report.h"
 #include "resources/resource_paths.h"
 #include "ui/common/jpeg_decoder.h"
+#include "ui/common/work_thread.h"
 #include "ui/main_window/background.h"
 
 #include <QFile>
@@ -58,6 +59,7 @@ private slots:
     void paintsOnlyTheExposedPart();
     void reportsAnUndecodablePictureOnce();
     void paintsAHandedOverPhoto();
+    void stretchesOnTheThreadOnceTheAreaIsKnown();
     void reportsAHandedOverErrorOnce();
 };
 
@@ -194,7 +196,7 @@ void TestBackground::paintsAHandedOverPhoto()
     handedOver.fill(QColor(0, 200, 0));
     std::promise<QImage> photo;
     ui::Background background;
-    background.setDecodedPhoto(photo.get_future());
+    background.setDecodedPhoto(photo.get_future().share());
     photo.set_value(handedOver);
 
     Canvas canvas(&background);
@@ -206,6 +208,31 @@ void TestBackground::paintsAHandedOverPhoto()
     QCOMPARE(shot.pixelColor(0, 0), kWindowColor);
 }
 
+void TestBackground::stretchesOnTheThreadOnceTheAreaIsKnown()
+{
+    const QImage photo = decodedPhoto();
+    QVERIFY(!photo.isNull());
+    std::promise<QImage> handedOver;
+    handedOver.set_value(photo);
+    const std::shared_future<QImage> shared = handedOver.get_future().share();
+    ui::Background atPaint;
+    Canvas reference(&atPaint);
+    reference.resize(960, 600);
+    const QImage expected = reference.grab().toImage();
+
+    // Stretched on the thread for the size painted, and for another size, which
+    // the paint then stretches again.
+    for (const QSize prepared : {reference.size(), QSize(400, 300)}) {
+        ui::WorkThread thread;
+        ui::Background ahead;
+        ahead.setDecodedPhoto(shared, &thread);
+        ahead.prepare(QRect(QPoint(0, 0), prepared), reference.devicePixelRatioF());
+        Canvas canvas(&ahead);
+        canvas.resize(reference.size());
+        QCOMPARE(canvas.grab().toImage(), expected);
+    }
+}
+
 void TestBackground::reportsAHandedOverErrorOnce()
 {
     QStringList reports;
@@ -213,7 +240,7 @@ void TestBackground::reportsAHandedOverErrorOnce()
 
     std::promise<QImage> photo;
     ui::Background background;
-    background.setDecodedPhoto(photo.get_future());
+    background.setDecodedPhoto(photo.get_future().share());
     photo.set_exception(std::make_exception_ptr(ui::JpegError("Not a JPEG file: starts with 0x74 0x68")));
     Canvas canvas(&background);
     canvas.resize(960, 600);

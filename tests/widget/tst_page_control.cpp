@@ -99,6 +99,7 @@ private slots:
     void unselectedTabGradientAndOutline();
     void focusRectAroundSelectedCaption();
     void lookFollowsPaletteAndSize();
+    void lookDrawnAheadIsTheCurrentOne();
     void hotTabShowsBarUntilPointerLeaves_data();
     void hotTabShowsBarUntilPointerLeaves();
 
@@ -243,6 +244,29 @@ void TestPageControl::unselectedTabGradientAndOutline()
 }
 
 // The look is drawn once and reused until something it shows changes.
+void TestPageControl::lookDrawnAheadIsTheCurrentOne()
+{
+    Fixture reference(kCaptions);
+    QVERIFY(reference.show());
+    const QImage first = reference.grab();
+    reference.control->setActivePageIndex(1);
+    const QImage second = reference.grab();
+    QVERIFY(first != second);
+
+    Fixture f(kCaptions);
+    QVERIFY(f.show());
+    f.control->prepareLook();
+    QCOMPARE(f.grab(), first);
+    // Drawn ahead, then out of date before the paint: the paint draws anew.
+    f.control->setActivePageIndex(1);
+    f.control->prepareLook();
+    f.control->setActivePageIndex(0);
+    QCOMPARE(f.grab(), first);
+    f.control->prepareLook();
+    f.control->setActivePageIndex(1);
+    QCOMPARE(f.grab(), second);
+}
+
 void TestPageControl::lookFollowsPaletteAndSize()
 {
     Fixture f(kCaptions);

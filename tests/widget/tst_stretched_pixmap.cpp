@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <future>
+#include <stdexcept>
+
 namespace {
 
 // Every pixel different, so that a pixel taken from the wrong place shows.
@@ -25,6 +28,7 @@ private slots:
     void matchesTheToolkitsFastStretch_data();
     void matchesTheToolkitsFastStretch();
     void stretchesOncePerSize();
+    void takesAStretchPreparedForItsSize();
 };
 
 void TestStretchedPixmap::matchesTheToolkitsFastStretch_data()
@@ -74,6 +78,44 @@ void TestStretchedPixmap::stretchesOncePerSize()
     const QPixmap &resized = stretched.of(image, {120, 75}, 1.0);
     QVERIFY(resized.cacheKey() != first);
     QCOMPARE(resized.size(), QSize(120, 75));
+}
+
+void TestStretchedPixmap::takesAStretchPreparedForItsSize()
+{
+    const QImage image = numbered({64, 48}, QImage::Format_RGB32);
+    const auto ready = [](const QImage &result) {
+        std::promise<QImage> promise;
+        promise.set_value(result);
+        return promise.get_future();
+    };
+    // A marked image stands for the other thread's stretch, so its use shows.
+    QImage marked(QSize(200, 150), QImage::Format_RGB32);
+    marked.fill(Qt::green);
+    marked.setDevicePixelRatio(2.0);
+    QImage stretched = image.scaled(200, 150).convertToFormat(QImage::Format_RGB32);
+    stretched.setDevicePixelRatio(2.0);
+
+    ui::StretchedPixmap taken;
+    taken.prepare(ready(marked), {100, 75}, 2.0);
+    QVERIFY(taken.isPrepared({100, 75}, 2.0));
+    QCOMPARE(taken.of(image, {100, 75}, 2.0).toImage(), marked);
+    QVERIFY(!taken.isPrepared({100, 75}, 2.0));
+
+    ui::StretchedPixmap otherRatio;
+    otherRatio.prepare(ready(marked), {200, 150}, 1.0);
+    QVERIFY(!otherRatio.isPrepared({100, 75}, 2.0));
+    QCOMPARE(otherRatio.of(image, {100, 75}, 2.0).toImage(), stretched);
+
+    ui::StretchedPixmap failed;
+    std::promise<QImage> failing;
+    failing.set_exception(std::make_exception_ptr(std::runtime_error("no picture")));
+    failed.prepare(failing.get_future(), {100, 75}, 2.0);
+    QCOMPARE(failed.of(image, {100, 75}, 2.0).toImage(), stretched);
+
+    ui::StretchedPixmap cleared;
+    cleared.prepare(ready(marked), {100, 75}, 2.0);
+    cleared.clear();
+    QCOMPARE(cleared.of(image, {100, 75}, 2.0).toImage(), stretched);
 }
 
 QTEST_MAIN(TestStretchedPixmap)

@@ -14,6 +14,10 @@ void installFontSubstitutions();
 // the toolkit then finds it done.
 void prepareFontconfig();
 
+// The face a design name stands for on this system: the name when it is
+// installed, else its first installed substitute, else the name.
+QString installedFamily(const QString &family);
+
 // A font by face name, character height in pixels and style.
 QFont designFont(QStringView family, int pixelSize, bool bold, bool italic = false);
 

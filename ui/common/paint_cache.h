@@ -19,8 +19,16 @@ public:
     // when the cached look is out of date. Call from the widget's paintEvent.
     template <typename PaintLook> void paint(QWidget &widget, const Key &key, PaintLook &&paintLook)
     {
+        if (refresh(widget, key, std::forward<PaintLook>(paintLook)))
+            QPainter(&widget).drawPixmap(0, 0, m_pixmap);
+    }
+
+    // Brings the cached look up to date without painting the widget, so that
+    // its next paint is a copy. False when the widget has no area.
+    template <typename PaintLook> bool refresh(const QWidget &widget, const Key &key, PaintLook &&paintLook)
+    {
         if (widget.width() <= 0 || widget.height() <= 0)
-            return;
+            return false;
         const qreal ratio = widget.devicePixelRatioF();
         if (m_pixmap.isNull() || !(key == m_key) || widget.size() != m_size || ratio != m_ratio
             || widget.font() != m_font) {
@@ -34,7 +42,7 @@ public:
             m_ratio = ratio;
             m_font = widget.font();
         }
-        QPainter(&widget).drawPixmap(0, 0, m_pixmap);
+        return true;
     }
 
 private:

@@ -88,14 +88,53 @@ QImage stretch(const QImage &picture, QSize pixels)
 
 } // namespace
 
+QImage StretchedPixmap::stretched(const QImage &picture, QSize pixels)
+{
+    return stretch(picture, pixels);
+}
+
+QSize StretchedPixmap::devicePixels(QSize size, qreal ratio)
+{
+    return (QSizeF(size) * ratio).toSize();
+}
+
 const QPixmap &StretchedPixmap::of(const QImage &picture, QSize size, qreal ratio)
 {
-    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    const QSize pixels = devicePixels(size, ratio);
     if (m_pixmap.size() != pixels || m_pixmap.devicePixelRatio() != ratio) {
-        m_pixmap = QPixmap::fromImage(stretch(picture, pixels));
+        QImage image;
+        if (isPrepared(size, ratio)) {
+            try {
+                image = m_prepared.get();
+            } catch (...) {
+                // The picture's own failure is met where it is loaded; here it is stretched again.
+            }
+        }
+        m_prepared = {};
+        if (image.size() != pixels)
+            image = stretch(picture, pixels);
+        m_pixmap = QPixmap::fromImage(std::move(image));
         m_pixmap.setDevicePixelRatio(ratio);
     }
     return m_pixmap;
+}
+
+void StretchedPixmap::clear()
+{
+    m_pixmap = QPixmap();
+    m_prepared = {};
+}
+
+void StretchedPixmap::prepare(std::future<QImage> stretched, QSize size, qreal ratio)
+{
+    m_prepared = std::move(stretched);
+    m_preparedPixels = devicePixels(size, ratio);
+    m_preparedRatio = ratio;
+}
+
+bool StretchedPixmap::isPrepared(QSize size, qreal ratio) const
+{
+    return m_prepared.valid() && m_preparedPixels == devicePixels(size, ratio) && m_preparedRatio == ratio;
 }
 
 } // namespace ui

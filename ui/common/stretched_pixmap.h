@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QSize>
 
+#include <future>
+
 namespace ui {
 
 // A picture stretched to a size, aspect ratio ignored and without smoothing.
@@ -13,10 +15,24 @@ class StretchedPixmap {
 public:
     // size in device-independent pixels.
     const QPixmap &of(const QImage &picture, QSize size, qreal ratio);
-    void clear() { m_pixmap = QPixmap(); }
+    void clear();
+
+    // The stretch of(picture, size, ratio) makes, in device pixels; touches no
+    // pixmap, so any thread may call it.
+    static QImage stretched(const QImage &picture, QSize pixels);
+    static QSize devicePixels(QSize size, qreal ratio);
+
+    // A stretch of the same picture begun elsewhere (stretched() on another
+    // thread): the next of() for this size and ratio takes it instead of
+    // stretching, waiting for it if need be.
+    void prepare(std::future<QImage> stretched, QSize size, qreal ratio);
+    bool isPrepared(QSize size, qreal ratio) const;
 
 private:
     QPixmap m_pixmap;
+    std::future<QImage> m_prepared;
+    QSize m_preparedPixels;
+    qreal m_preparedRatio = 0;
 };
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "lessons/error_report.h"
 #include "resources/resource_paths.h"
 #include "ui/common/jpeg_decoder.h"
+#include "ui/common/work_thread.h"
 
 #include <QFile>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace ui {
 
@@ -37,12 +39,20 @@ void Background::setPictureData(const QByteArray &data)
         return;
     m_pictureData = data;
     m_decodedPhoto = {};
+    m_thread = nullptr;
     m_state = State::NotLoaded;
     m_picture = QImage();
     m_scaled.clear();
 }
 
 void Background::paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor)
+{
+    paintBands(painter, area, exposed, windowColor);
+    paintPicture(painter, area, exposed, windowColor);
+}
+
+void Background::paintBands(
+    QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor)
 {
     const QRect picture = placement(area);
     const int areaBottom = area.y() + area.height();
@@ -56,7 +66,12 @@ void Background::paint(QPainter &painter, const QRect &area, const QRect &expose
         if (!part.isEmpty())
             painter.fillRect(part, windowColor);
     }
+}
 
+void Background::paintPicture(
+    QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor)
+{
+    const QRect picture = placement(area);
     const QRect target = picture & exposed;
     if (target.isEmpty())
         return;
@@ -76,11 +91,26 @@ void Background::paint(QPainter &painter, const QRect &area, const QRect &expose
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void Background::setDecodedPhoto(std::future<QImage> photo)
+void Background::setDecodedPhoto(std::shared_future<QImage> photo, WorkThread *thread)
 {
     if (m_pictureData || m_state != State::NotLoaded)
         return;
     m_decodedPhoto = std::move(photo);
+    m_thread = m_decodedPhoto.valid() ? thread : nullptr;
+}
+
+void Background::prepare(const QRect &area, qreal ratio)
+{
+    if (!m_thread || m_state != State::NotLoaded)
+        return;
+    const QSize size = placement(area).size();
+    if (size.isEmpty() || m_scaled.isPrepared(size, ratio))
+        return;
+    const QSize pixels = StretchedPixmap::devicePixels(size, ratio);
+    auto stretched = m_thread->run(
+        [photo = m_decodedPhoto, pixels] { return StretchedPixmap::stretched(photo.get(), pixels); });
+    if (stretched.valid())
+        m_scaled.prepare(std::move(stretched), size, ratio);
 }
 
 QImage Background::decodePhoto()
@@ -101,7 +131,7 @@ void Background::load()
         if (m_pictureData)
             m_picture = decodeJpeg(*m_pictureData);
         else if (m_decodedPhoto.valid())
-            m_picture = m_decodedPhoto.get();
+            m_picture = std::exchange(m_decodedPhoto, {}).get();
         else
             m_picture = decodePhoto();
         m_state = State::Loaded;

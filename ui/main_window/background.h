@@ -14,6 +14,8 @@ class QPainter;
 
 namespace ui {
 
+class WorkThread;
+
 // Paints the photograph into a window's client area, scaled to fit against the
 // right edge and centred vertically, and fills the rest with the window colour.
 class Background : public QObject {
@@ -38,11 +40,19 @@ public:
 
     // A decoding of the compiled-in photograph begun elsewhere (decodePhoto() on
     // another thread); the first paint takes its result, or its error, instead of
-    // decoding. Waits for it only then.
-    void setDecodedPhoto(std::future<QImage> photo);
+    // decoding. Waits for it only then. When the thread is given, the first
+    // stretch can be done there too (prepare()).
+    void setDecodedPhoto(std::shared_future<QImage> photo, WorkThread *thread = nullptr);
+
+    // Begins the photograph's stretch for the area on the thread given with it,
+    // if any, for the paint that follows to take.
+    void prepare(const QRect &area, qreal ratio);
 
     // area: the whole client area (the scroll range); exposed: what needs painting.
     void paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
+    // paint() in two parts: the window-coloured bands around the picture, and the picture.
+    void paintBands(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
+    void paintPicture(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
 
 private:
     enum class State { NotLoaded, Loaded, Failed };
@@ -51,7 +61,8 @@ private:
     void fail(const QString &message);
 
     std::optional<QByteArray> m_pictureData;
-    std::future<QImage> m_decodedPhoto;
+    std::shared_future<QImage> m_decodedPhoto;
+    WorkThread *m_thread = nullptr;
     State m_state = State::NotLoaded;
     QImage m_picture;
     StretchedPixmap m_scaled;

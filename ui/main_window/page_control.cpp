@@ -352,10 +352,19 @@ void PageControl::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+PageControl::Look PageControl::look() const
+{
+    return {m_active, m_hot, hasFocus(), count(), palette().cacheKey(), depth()};
+}
+
+void PageControl::prepareLook()
+{
+    m_look.refresh(*this, look(), [this](QPainter &painter) { drawLook(painter); });
+}
+
 void PageControl::paintEvent(QPaintEvent *)
 {
-    const Look look {m_active, m_hot, hasFocus(), count(), palette().cacheKey(), depth()};
-    m_look.paint(*this, look, [this](QPainter &painter) { drawLook(painter); });
+    m_look.paint(*this, look(), [this](QPainter &painter) { drawLook(painter); });
 }
 
 void PageControl::drawLook(QPainter &painter) const

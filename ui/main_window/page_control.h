@@ -51,6 +51,10 @@ public:
     // Where the pages go: inside the frame, right of the tab strip.
     QRect pageArea() const;
 
+    // Draws the look the next paint will show, to be copied then: for a moment
+    // when the GUI thread would otherwise wait, such as for the window manager.
+    void prepareLook();
+
     // Length along the strip of a tab whose caption is that wide.
     static int tabLengthFor(int captionWidth);
     // Tab i of tabs with these lengths, stacked upwards from the lower end of a strip that high.
@@ -95,6 +99,7 @@ private:
         bool operator==(const Look &) const = default;
     };
 
+    Look look() const;
     void drawLook(QPainter &painter) const;
     const QList<TabShape> &tabShapes() const;
     void dropTabShapes();
