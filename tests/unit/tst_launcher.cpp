@@ -135,6 +135,36 @@ private:
     QByteArray m_saved;
 };
 
+// What a child must not inherit from us, for as long as it lives: a descriptor
+// open without close-on-exec, a blocked signal and an ignored one.
+class UntidyParent {
+public:
+    UntidyParent()
+        : m_leaked(::open("/dev/null", O_RDONLY))
+    {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &blocked, &m_oldMask);
+        m_oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~UntidyParent()
+    {
+        std::signal(SIGPIPE, m_oldPipe);
+        pthread_sigmask(SIG_SETMASK, &m_oldMask, nullptr);
+        ::close(m_leaked);
+    }
+    UntidyParent(const UntidyParent &) = delete;
+    UntidyParent &operator=(const UntidyParent &) = delete;
+
+    int leaked() const { return m_leaked; }
+
+private:
+    int m_leaked;
+    sigset_t m_oldMask;
+    void (*m_oldPipe)(int);
+};
+
 bool mkdirs(const QByteArray &path)
 {
     for (qsizetype i = 1; i <= path.size(); ++i) {
@@ -214,21 +244,12 @@ void TestLauncher::startsTheFileAsItsOwnProcess()
     const QByteArray program = base + "/radio.exe";
     QVERIFY(copyExecutable(VL_RECORDER, program));
 
-    // A descriptor we leave open without close-on-exec must not reach the child.
-    const int leaked = ::open("/dev/null", O_RDONLY);
-    QVERIFY(leaked > 2);
-    // Nor may our own signal settings.
-    sigset_t blocked, old;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &blocked, &old);
-    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
-
-    const pid_t pid = startDetached(program);
-
-    std::signal(SIGPIPE, oldPipe);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    ::close(leaked);
+    pid_t pid = -1;
+    {
+        const UntidyParent parent;
+        QVERIFY(parent.leaked() > 2);
+        pid = startDetached(program);
+    }
 
     const QList<Record> records = waitForRecords(1);
     QCOMPARE(records.size(), 1);
@@ -467,24 +488,16 @@ void TestLauncher::windowsProgramStartsThroughWine()
     QVERIFY(mkdirs(root + "course/" + onDisk.left(onDisk.lastIndexOf('/'))));
     QVERIFY(writeFile(root + "course/" + onDisk, fixtures::peImage(), mode_t(mode)));
 
-    const int leaked = ::open("/dev/null", O_RDONLY);
-    QVERIFY(leaked > 2);
-    sigset_t blocked, old;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &blocked, &old);
-    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
     QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
     pid_t pid = -1;
     try {
+        const UntidyParent parent;
+        QVERIFY(parent.leaked() > 2);
         const WithPath path("/nonexistent:" + root + "bin:/usr/bin");
         pid = startDetached(root + "course/Lessons/7/radio.exe", root + "course/");
     } catch (const LaunchError &e) {
         QFAIL(e.what());
     }
-    std::signal(SIGPIPE, oldPipe);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    ::close(leaked);
 
     const QList<Record> records = waitForRecords(1);
     QCOMPARE(records.size(), 1);

@@ -18,6 +18,12 @@ namespace {
 const QColor kWindowColor(255, 0, 255);
 const QColor kUntouched(1, 2, 3);
 
+void paintAll(ui::Background &background, QPainter &painter, const QRect &area, const QRect &exposed)
+{
+    background.paintBands(painter, area, exposed, kWindowColor);
+    background.paintPicture(painter, area, exposed, kWindowColor);
+}
+
 class Canvas final : public QWidget {
 public:
     explicit Canvas(ui::Background *background)
@@ -30,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        m_background->paint(painter, rect(), event->rect(), kWindowColor);
+        paintAll(*m_background, painter, rect(), event->rect());
     }
 
 private:
@@ -148,7 +154,7 @@ void TestBackground::paintsOnlyTheExposedPart()
     ui::Background background;
     {
         QPainter painter(&canvas);
-        background.paint(painter, QRect(0, 0, 960, 600), exposed, kWindowColor);
+        paintAll(background, painter, QRect(0, 0, 960, 600), exposed);
     }
     const auto at = [&](int x, int y) { return canvas.pixelColor((QPointF(x, y) * ratio).toPoint()); };
     QCOMPARE(at(150, 100), kWindowColor);

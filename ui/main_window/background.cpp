@@ -45,12 +45,6 @@ void Background::setPictureData(const QByteArray &data)
     m_scaled.clear();
 }
 
-void Background::paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor)
-{
-    paintBands(painter, area, exposed, windowColor);
-    paintPicture(painter, area, exposed, windowColor);
-}
-
 void Background::paintBands(
     QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor)
 {

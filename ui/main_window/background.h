@@ -48,9 +48,8 @@ public:
     // if any, for the paint that follows to take.
     void prepare(const QRect &area, qreal ratio);
 
-    // area: the whole client area (the scroll range); exposed: what needs painting.
-    void paint(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
-    // paint() in two parts: the window-coloured bands around the picture, and the picture.
+    // The window-coloured bands around the picture, and the picture; area: the
+    // whole client area (the scroll range); exposed: what needs painting.
     void paintBands(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
     void paintPicture(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
 
