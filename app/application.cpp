@@ -1,9 +1,9 @@
 #include "app/application.h"
 
 #include "app/abort.h"
-#include "app/app_rules.h"
 #include "app/first_frame_exit.h"
 #include "app/startup_work.h"
+#include "app/title_and_message.h"
 #include "lessons/base_folders.h"
 #include "lessons/error_report.h"
 #include "resources/resource_paths.h"

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+namespace app {
+
 // Ends the loop once the window is exposed and its client area has been
 // painted; the exit is queued, so it runs after the rest of that frame is
 // painted and flushed. Only for timing a whole start from outside: the launcher
@@ -107,3 +109,5 @@ private:
     bool m_exposed = false;
     bool m_done = false;
 };
+
+} // namespace app

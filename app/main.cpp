@@ -4,10 +4,10 @@
 
 int main(int argc, char *argv[])
 {
-    FirstFrameExit::mark("main");
+    app::FirstFrameExit::mark("main");
     // Begun first, so that it runs while the toolkit starts.
     app::StartupWork startupWork;
     app::Application application(argc, argv, &startupWork);
-    FirstFrameExit::mark("application");
+    app::FirstFrameExit::mark("application");
     return application.run();
 }

@@ -109,9 +109,9 @@ private:
 
 int main(int argc, char *argv[])
 {
-    FirstFrameExit::mark("main");
+    app::FirstFrameExit::mark("main");
     QApplication application(argc, argv);
-    FirstFrameExit::mark("application");
+    app::FirstFrameExit::mark("application");
     QMainWindow window;
     QMenuBar *bar = window.menuBar();
     bar->addMenu(QStringLiteral("ФАЙЛ"))->addAction(QStringLiteral("ВЫХОД"));
@@ -119,8 +119,8 @@ int main(int argc, char *argv[])
     bar->addAction(QStringLiteral("ВЫХОД"));
     auto *content = new Content;
     window.setCentralWidget(content);
-    FirstFrameExit::mark("windows");
+    app::FirstFrameExit::mark("windows");
     window.showMaximized();
-    FirstFrameExit::installIfAsked(&window, content);
+    app::FirstFrameExit::installIfAsked(&window, content);
     return application.exec();
 }

@@ -73,14 +73,14 @@ private:
 
 int main(int argc, char *argv[])
 {
-    FirstFrameExit::mark("main");
+    app::FirstFrameExit::mark("main");
     QApplication application(argc, argv);
-    FirstFrameExit::mark("application");
+    app::FirstFrameExit::mark("application");
     const bool timers = argc > 1 && std::strcmp(argv[1], "--timers") == 0;
     FloorWindow window(timers);
     window.setWindowTitle(kTitle);
-    FirstFrameExit::mark("windows");
+    app::FirstFrameExit::mark("windows");
     window.showMaximized();
-    FirstFrameExit::installIfAsked(&window, &window);
+    app::FirstFrameExit::installIfAsked(&window, &window);
     return application.exec();
 }

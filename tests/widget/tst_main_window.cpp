@@ -25,8 +25,8 @@ private slots:
     void componentsInStoredPlaces();
     void buttons_data();
     void buttons();
-    void focusCycleFollowsStoredOrder_data();
-    void focusCycleFollowsStoredOrder();
+    void focusCycleFollowsCreationOrder_data();
+    void focusCycleFollowsCreationOrder();
     void onlyLeftPressMovesFocus();
     void failedLaunchIsReportedAndNextOneRuns();
     void aboutIsRequestedByItsMenuItem();
@@ -68,7 +68,7 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::componentsInStoredPlaces()
 {
     TForm1 form;
-    // The stored caption lasts until the caption's first step, 50 ms into the
+    // The initial caption lasts until the caption's first step, 50 ms into the
     // event loop: read it before the loop runs, as waiting for the window may
     // take longer than that on a loaded machine.
     QCOMPARE(form.windowTitle(), QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", А"));
@@ -86,7 +86,7 @@ void TestMainWindow::componentsInStoredPlaces()
     QCOMPARE(form.findChild<QWidget *>(QStringLiteral("XPPanel1"))->geometry(), QRect(0, 787, 1440, 33));
     QCOMPARE(form.findChild<QWidget *>(QStringLiteral("JvClock1"))->geometry(), QRect(0, 0, 241, 33));
 
-    // Stacking follows the stored order: the page control lies above the panel.
+    // Stacking follows the creation order: the page control lies above the panel.
     const QObjectList &children = client->children();
     QVERIFY(
         children.indexOf(form.findChild<QWidget *>(QStringLiteral("XPPanel1"))) < children.indexOf(pages));
@@ -152,7 +152,7 @@ void TestMainWindow::buttons()
     lessons::setErrorReporter({});
 }
 
-void TestMainWindow::focusCycleFollowsStoredOrder_data()
+void TestMainWindow::focusCycleFollowsCreationOrder_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("order");
@@ -168,7 +168,7 @@ void TestMainWindow::focusCycleFollowsStoredOrder_data()
                                         QStringLiteral("XPButton13")};
 }
 
-void TestMainWindow::focusCycleFollowsStoredOrder()
+void TestMainWindow::focusCycleFollowsCreationOrder()
 {
     QFETCH(int, page);
     QFETCH(QStringList, order);

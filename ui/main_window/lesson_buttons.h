@@ -32,7 +32,7 @@ constexpr BaseFolder L = BaseFolder::Lessons;
 constexpr BaseFolder K = BaseFolder::CourseWork;
 } // namespace lesson_buttons_detail
 
-// Page by page in the stored order, which is also the focus order.
+// Page by page in the creation order, which is also the focus order.
 inline constexpr std::array<LessonButton, 15> kLessonButtons = [] {
     using namespace lesson_buttons_detail;
     return std::array<LessonButton, 15> {{

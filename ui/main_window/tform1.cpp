@@ -23,7 +23,7 @@ namespace ui {
 
 namespace {
 
-const QString kStoredCaption = QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", А");
+const QString kInitialCaption = QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", А");
 const QString kAnimatedTitle
     = QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", АВТОР ТАЛЬМИРОВА Р.Д., КОРВЕЛЬ-2008");
 
@@ -46,7 +46,7 @@ TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(kStoredCaption);
+    setWindowTitle(kInitialCaption);
 
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("ScrollArea"));
@@ -57,7 +57,7 @@ TForm1::TForm1(QWidget *parent)
     m_scrollArea->setWidget(m_client);
     setCentralWidget(m_scrollArea);
 
-    // Stored order: creation, focus cycle and stacking all follow it.
+    // Creation order: the focus cycle and stacking follow it.
     XPPanel1 = new XPPanel(m_client);
     XPPanel1->setObjectName(QStringLiteral("XPPanel1"));
     JvClock1 = new Clock(XPPanel1);
@@ -78,7 +78,7 @@ TForm1::TForm1(QWidget *parent)
     FileRun1 = new lessons::FileRun(this);
     FileRun1->setObjectName(QStringLiteral("FileRun1"));
 
-    // The restored rectangle: the stored client area at the top-left corner.
+    // The restored rectangle: a client area of kClientSize at the top-left corner.
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
     move(0, 0);
 

@@ -47,10 +47,10 @@ public:
     TabSheet *TabSheet2 = nullptr;
     AnimTitle *JvAnimTitle1 = nullptr;
     Background *JvBackground1 = nullptr;
-    QMenu *N1 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *N3 = nullptr;
-    QAction *N4 = nullptr;
+    QMenu *N1 = nullptr; // "ФАЙЛ", the menu that holds N2
+    QAction *N2 = nullptr; // "ФАЙЛ" > "ВЫХОД"
+    QAction *N3 = nullptr; // "О ПРОГРАММЕ" on the menu bar
+    QAction *N4 = nullptr; // "ВЫХОД" on the menu bar
     lessons::FileRun *FileRun1 = nullptr;
 
 public slots:
@@ -60,12 +60,14 @@ public slots:
     void N3Click();
     void N4Click();
 
+    // The lesson buttons' handlers, bound in kLessonButtons (lesson_buttons.h).
+    // Some are named after another button than the one they serve:
     void XPButton1Click();
-    void ur7Click();
-    void ur9Click();
-    void ur10Click();
-    void ur11Click();
-    void XPButton6Click();
+    void ur7Click(); // "Урок 2" (XPButton8) and "Урок 7" (ur7)
+    void ur9Click(); // "Урок 3" (XPButton9)
+    void ur10Click(); // "Урок 4" (ur4)
+    void ur11Click(); // "Урок 5" (ur5)
+    void XPButton6Click(); // "Урок 6" (XPButton12)
     void XPButton2Click();
     void XPButton3Click();
     void XPButton4Click();

@@ -1,8 +1,8 @@
-#include "app/app_rules.h"
+#include "app/title_and_message.h"
 
 #include <QTest>
 
-class TestAppRules final : public QObject {
+class TestTitleAndMessage final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -12,7 +12,7 @@ private slots:
     void errorBoxText();
 };
 
-void TestAppRules::applicationTitle_data()
+void TestTitleAndMessage::applicationTitle_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
@@ -29,14 +29,14 @@ void TestAppRules::applicationTitle_data()
     QTest::newRow("leading dot") << QStringLiteral("/a/.hidden") << QString();
 }
 
-void TestAppRules::applicationTitle()
+void TestTitleAndMessage::applicationTitle()
 {
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(app::applicationTitle(path), title);
 }
 
-void TestAppRules::errorBoxText_data()
+void TestTitleAndMessage::errorBoxText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("text");
@@ -59,12 +59,12 @@ void TestAppRules::errorBoxText_data()
     QTest::newRow("second line without a dot") << QStringLiteral("a,\nb") << QStringLiteral("a,\nb");
 }
 
-void TestAppRules::errorBoxText()
+void TestTitleAndMessage::errorBoxText()
 {
     QFETCH(QString, message);
     QFETCH(QString, text);
     QCOMPARE(app::errorBoxText(message), text);
 }
 
-QTEST_GUILESS_MAIN(TestAppRules)
-#include "tst_app_rules.moc"
+QTEST_GUILESS_MAIN(TestTitleAndMessage)
+#include "tst_title_and_message.moc"

@@ -1,4 +1,4 @@
-#include "app/app_rules.h"
+#include "app/title_and_message.h"
 
 namespace app {
 
