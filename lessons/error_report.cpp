@@ -1,5 +1,7 @@
 #include "lessons/error_report.h"
 
+#include <utility>
+
 namespace lessons {
 
 namespace {
@@ -10,9 +12,9 @@ ErrorReporter &reporterSlot()
 }
 } // namespace
 
-void setErrorReporter(ErrorReporter reporter)
+ErrorReporter setErrorReporter(ErrorReporter reporter)
 {
-    reporterSlot() = std::move(reporter);
+    return std::exchange(reporterSlot(), std::move(reporter));
 }
 
 void reportError(const QString &message)

@@ -13,7 +13,8 @@ namespace lessons {
 // without one the message is dropped.
 using ErrorReporter = std::function<void(const QString &message)>;
 
-void setErrorReporter(ErrorReporter reporter);
+// Returns the reporter it replaces.
+ErrorReporter setErrorReporter(ErrorReporter reporter);
 void reportError(const QString &message);
 
 } // namespace lessons

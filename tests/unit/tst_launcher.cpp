@@ -1,4 +1,3 @@
-#include "lessons/error_report.h"
 #include "lessons/file_run.h"
 #include "lessons/launcher.h"
 
@@ -10,6 +9,7 @@
 #include <QTest>
 
 #include "tests/fixtures/pe_image.h"
+#include "tests/support/reported_errors.h"
 
 #include <cerrno>
 #include <csignal>
@@ -328,8 +328,7 @@ void TestLauncher::folderWithoutSearchPermission()
 
 void TestLauncher::failureIsReportedAndNextLaunchWorks()
 {
-    QStringList reported;
-    setErrorReporter([&](const QString &message) { reported.append(message); });
+    const support::ReportedErrors reported;
     QFile::remove(QString::fromLocal8Bit(recordedPath()));
 
     const QByteArray folder = m_dir.path().toLocal8Bit() + "/busy";
@@ -340,11 +339,11 @@ void TestLauncher::failureIsReportedAndNextLaunchWorks()
     FileRun run;
     run.setFileName(folder + "/missing.exe");
     QVERIFY(!run.execute());
-    QCOMPARE(reported, QStringList {QString::fromLocal8Bit(std::strerror(ENOENT))});
+    QCOMPARE(reported.messages(), QStringList {QString::fromLocal8Bit(std::strerror(ENOENT))});
     // No name at all is a disabled action: nothing runs, nothing is reported.
     run.setFileName(QByteArray());
     QVERIFY(!run.execute());
-    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported.messages().size(), 1);
 
     {
         // A program still open for writing cannot be started.
@@ -353,15 +352,14 @@ void TestLauncher::failureIsReportedAndNextLaunchWorks()
         run.setFileName(program);
         QVERIFY(!run.execute());
         ::close(writer);
-        QCOMPARE(reported.size(), 2);
-        QCOMPARE(reported.last(), QString::fromLocal8Bit(std::strerror(ETXTBSY)));
+        QCOMPARE(reported.messages().size(), 2);
+        QCOMPARE(reported.messages().last(), QString::fromLocal8Bit(std::strerror(ETXTBSY)));
     }
 
     QVERIFY(run.execute());
     QCOMPARE(run.fileName(), program);
     QCOMPARE(waitForRecords(1).size(), 1);
-    QCOMPARE(reported.size(), 2);
-    setErrorReporter({});
+    QCOMPARE(reported.messages().size(), 2);
 }
 
 void TestLauncher::pressingTwiceStartsTwoCopies()
@@ -534,8 +532,7 @@ void TestLauncher::windowsProgramWithoutWine()
     QVERIFY(mkdirs(folder + "/bin/wine"));
     QVERIFY(writeFile(folder + "/wine", "#!/bin/sh\n", 0644));
 
-    QStringList reported;
-    setErrorReporter([&](const QString &message) { reported.append(message); });
+    const support::ReportedErrors reported;
     FileRun run;
     run.setFileName(folder + "/kalk.exe");
     bool ran = false;
@@ -543,11 +540,10 @@ void TestLauncher::windowsProgramWithoutWine()
         const WithPath path(folder + "/bin:" + folder + ":" + "relative/bin");
         ran = run.execute();
     }
-    setErrorReporter({});
     QVERIFY(!ran);
     QCOMPARE(run.lastResult(), -error);
-    QCOMPARE(reported.size(), 1);
-    QCOMPARE(reported.first(), QString::fromLocal8Bit(std::strerror(error)) + u'\n' + kNoWineHint);
+    QCOMPARE(reported.messages().size(), 1);
+    QCOMPARE(reported.messages().first(), QString::fromLocal8Bit(std::strerror(error)) + u'\n' + kNoWineHint);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

@@ -1,5 +1,6 @@
 #include "lessons/base_folders.h"
 #include "lessons/lesson_program.h"
+#include "tests/support/reported_errors.h"
 
 #include <QTest>
 
@@ -14,6 +15,7 @@ private slots:
     void baseFolders_data();
     void baseFolders();
     void ownExecutablePathIsThisProgram();
+    void reportsGoToTheInnermostReporter();
 };
 
 void TestLessons::programFile_data()
@@ -78,6 +80,18 @@ void TestLessons::ownExecutablePathIsThisProgram()
     const QByteArray path = ownExecutablePath();
     QVERIFY(path.startsWith('/'));
     QCOMPARE(path, QCoreApplication::applicationFilePath().toLocal8Bit());
+}
+
+void TestLessons::reportsGoToTheInnermostReporter()
+{
+    const support::ReportedErrors outer;
+    {
+        const support::ReportedErrors inner;
+        reportError(QStringLiteral("inner"));
+        QCOMPARE(inner.messages(), QStringList {QStringLiteral("inner")});
+    }
+    reportError(QStringLiteral("outer"));
+    QCOMPARE(outer.messages(), QStringList {QStringLiteral("outer")});
 }
 
 QTEST_GUILESS_MAIN(TestLessons)

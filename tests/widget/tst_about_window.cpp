@@ -1,5 +1,5 @@
-#include "lessons/error_report.h"
 #include "resources/resource_paths.h"
+#include "tests/support/reported_errors.h"
 #include "ui/about_window/placement.h"
 #include "ui/about_window/raised_label.h"
 #include "ui/about_window/tform2.h"
@@ -156,9 +156,8 @@ void TestAboutWindow::linesAreCentredInTheBox()
 
 void TestAboutWindow::photoFailingToDecodeLeavesWhite()
 {
-    QStringList reports;
-    lessons::setErrorReporter([&reports](const QString &message) { reports << message; });
-    const auto cleanup = qScopeGuard([] { lessons::setErrorReporter({}); });
+    const support::ReportedErrors reported;
+    const QStringList &reports = reported.messages();
     // Not a JPEG at all: the decoder refuses it.
     ui::ThumbImage picture(resources::kProgramIcon.toString());
     picture.resize(120, 80);
@@ -233,9 +232,10 @@ void TestAboutWindow::pictureSpansClientWidth()
     QTRY_COMPARE(scrollArea->verticalScrollBar()->isVisible(), vertical);
     QTRY_COMPARE(scrollArea->horizontalScrollBar()->isVisible(), horizontal);
     const int barWidth = vertical ? scrollArea->verticalScrollBar()->width() : 0;
-    QCOMPARE(form.JvThumbImage1->geometry(), QRect(0, 0, clientSize.width() - barWidth, 337));
-    QCOMPARE(form.RzLabel1->pos(), QPoint(16, 344));
-    QCOMPARE(form.XPButton1->geometry(), QRect(152, 464, 201, 49));
+    QCOMPARE(form.findChild<QWidget *>(QStringLiteral("JvThumbImage1"))->geometry(),
+        QRect(0, 0, clientSize.width() - barWidth, 337));
+    QCOMPARE(form.findChild<QWidget *>(QStringLiteral("RzLabel1"))->pos(), QPoint(16, 344));
+    QCOMPARE(form.findChild<QWidget *>(QStringLiteral("XPButton1"))->geometry(), QRect(152, 464, 201, 49));
 }
 
 void TestAboutWindow::firstShowPosition_data()
@@ -293,7 +293,7 @@ void TestAboutWindow::firstShowCentresAtDesignedOuterSize()
     QVERIFY(!form.parentWidget());
     QCOMPARE(form.windowType(), Qt::Window);
     QVERIFY(!(form.windowFlags() & Qt::WindowStaysOnTopHint));
-    QCOMPARE(QApplication::focusWidget(), form.XPButton1);
+    QCOMPARE(QApplication::focusWidget(), form.findChild<QWidget *>(QStringLiteral("XPButton1")));
 }
 
 void TestAboutWindow::shownWithoutModalityAndBroughtToTheFront()
@@ -330,8 +330,8 @@ void TestAboutWindow::closingOnlyHidesAndShowingKeepsPlace()
     QCOMPARE(form->frameGeometry(), moved);
 
     // Clicks on the photograph and a label do nothing.
-    QTest::mouseClick(form->JvThumbImage1, Qt::LeftButton);
-    QTest::mouseDClick(form->RzLabel1, Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("JvThumbImage1")), Qt::LeftButton);
+    QTest::mouseDClick(form->findChild<QWidget *>(QStringLiteral("RzLabel1")), Qt::LeftButton);
     QVERIFY(form->isVisible());
 
     QVERIFY(!form->close());
@@ -344,7 +344,7 @@ void TestAboutWindow::closingOnlyHidesAndShowingKeepsPlace()
     QVERIFY(QTest::qWaitForWindowExposed(form));
     QCOMPARE(form->frameGeometry(), resized);
 
-    QTest::mouseClick(form->XPButton1, Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("XPButton1")), Qt::LeftButton);
     QVERIFY(form);
     QVERIFY(form->isHidden());
     form->showAbout();
@@ -369,7 +369,7 @@ void TestAboutWindow::keysOnTheCloseButton()
     ui::TForm2 form;
     form.showAbout();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(QApplication::focusWidget(), form.XPButton1);
+    QCOMPARE(QApplication::focusWidget(), form.findChild<QWidget *>(QStringLiteral("XPButton1")));
     QTest::keyClick(QApplication::focusWidget(), key);
     QCOMPARE(form.isHidden(), hides);
 }
@@ -386,7 +386,7 @@ void TestAboutWindow::hidingHandsActivationToTheMainWindow()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QVERIFY(mainWindow.isVisible());
 
-    QTest::mouseClick(form.XPButton1, Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("XPButton1")), Qt::LeftButton);
     QVERIFY(form.isHidden());
     QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
 }

@@ -65,7 +65,7 @@ void TestAccessibility::pageControlIsAListOfPageTabs()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    PageControl *control = form.RzPageControl1;
+    auto *control = form.findChild<PageControl *>(QStringLiteral("RzPageControl1"));
     QAccessibleInterface *list = accessible(control);
     QVERIFY(list);
     QCOMPARE(list->role(), QAccessible::PageTabList);
@@ -112,7 +112,7 @@ void TestAccessibility::pressingATabShowsItsPage()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    PageControl *control = form.RzPageControl1;
+    auto *control = form.findChild<PageControl *>(QStringLiteral("RzPageControl1"));
     QAccessibleInterface *list = accessible(control);
     QAccessibleInterface *first = list->child(0);
     QAccessibleInterface *second = list->child(1);
@@ -205,10 +205,11 @@ void TestAccessibility::aboutWindow()
     QCOMPARE(accessible(&form)->role(), QAccessible::Window);
     QCOMPARE(accessible(&form)->text(QAccessible::Name), QStringLiteral("О программе"));
 
-    QAccessibleInterface *title = accessible(form.RzLabel1);
+    QAccessibleInterface *title = accessible(form.findChild<QWidget *>(QStringLiteral("RzLabel1")));
     QCOMPARE(title->role(), QAccessible::StaticText);
     QCOMPARE(title->text(QAccessible::Name), QStringLiteral("Видеолекции по дисциплине \n\"Велтоника\""));
-    const QString author = accessible(form.RzLabel2)->text(QAccessible::Name);
+    const QString author
+        = accessible(form.findChild<QWidget *>(QStringLiteral("RzLabel2")))->text(QAccessible::Name);
     QCOMPARE(author.count(u'\n'), 2);
     QVERIFY(author.startsWith(
         QStringLiteral("Автор к.т.н., доцент кафедры \"КСиМД\" \nТальмирова Р.Д.,\ne-mail: ")));
@@ -217,7 +218,7 @@ void TestAccessibility::aboutWindow()
     QAccessibleInterface *close
         = findByName(accessible(&form), QAccessible::Button, QStringLiteral("Закрыть"));
     QVERIFY(close);
-    QCOMPARE(close->object(), form.XPButton1);
+    QCOMPARE(close->object(), form.findChild<QObject *>(QStringLiteral("XPButton1")));
     close->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(form.isHidden());
 }

@@ -1,5 +1,5 @@
-#include "lessons/error_report.h"
 #include "resources/resource_paths.h"
+#include "tests/support/reported_errors.h"
 #include "ui/common/jpeg_decoder.h"
 #include "ui/common/work_thread.h"
 #include "ui/main_window/background.h"
@@ -170,8 +170,8 @@ void TestBackground::paintsOnlyTheExposedPart()
 
 void TestBackground::reportsAnUndecodablePictureOnce()
 {
-    QStringList reports;
-    lessons::setErrorReporter([&reports](const QString &message) { reports << message; });
+    const support::ReportedErrors reported;
+    const QStringList &reports = reported.messages();
 
     ui::Background background;
     background.setPictureData(QByteArrayLiteral("this is no JPEG"));
@@ -191,8 +191,6 @@ void TestBackground::reportsAnUndecodablePictureOnce()
     const QRect p = ui::Background::placement(canvas.rect());
     for (const QPoint &pixel : {QPoint(0, 0), p.topLeft(), p.center(), p.bottomRight()})
         QCOMPARE(shot.pixelColor(pixel), kWindowColor);
-
-    lessons::setErrorReporter({});
 }
 
 void TestBackground::paintsAHandedOverPhoto()
@@ -241,8 +239,8 @@ void TestBackground::stretchesOnTheThreadOnceTheAreaIsKnown()
 
 void TestBackground::reportsAHandedOverErrorOnce()
 {
-    QStringList reports;
-    lessons::setErrorReporter([&reports](const QString &message) { reports << message; });
+    const support::ReportedErrors reported;
+    const QStringList &reports = reported.messages();
 
     std::promise<QImage> photo;
     ui::Background background;
@@ -259,8 +257,6 @@ void TestBackground::reportsAHandedOverErrorOnce()
     QCoreApplication::processEvents();
     QCOMPARE(reports.size(), 1);
     QCOMPARE(shot.pixelColor(ui::Background::placement(canvas.rect()).center()), kWindowColor);
-
-    lessons::setErrorReporter({});
 }
 
 QTEST_MAIN(TestBackground)

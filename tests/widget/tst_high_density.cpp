@@ -208,7 +208,7 @@ void TestHighDensity::pageControlTabsAndFrame()
     ui::TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    ui::PageControl *control = form.RzPageControl1;
+    auto *control = form.findChild<ui::PageControl *>(QStringLiteral("RzPageControl1"));
     control->setFocus();
     QVERIFY(control->hasFocus());
 

@@ -1,10 +1,11 @@
-#include "lessons/error_report.h"
 #include "lessons/file_run.h"
+#include "tests/support/reported_errors.h"
 #include "ui/common/fonts.h"
 #include "ui/common/xp_button.h"
 #include "ui/main_window/page_control.h"
 #include "ui/main_window/tform1.h"
 
+#include <QAction>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -134,8 +135,7 @@ void TestMainWindow::buttons()
     QFETCH(QRect, rect);
     QFETCH(QByteArray, program);
 
-    QStringList reported;
-    lessons::setErrorReporter([&](const QString &message) { reported.append(message); });
+    const support::ReportedErrors reported;
     TForm1 form;
     auto *b = form.findChild<XPButton *>(button);
     QVERIFY(b);
@@ -147,9 +147,8 @@ void TestMainWindow::buttons()
     // The test program has no course beside it, so the launch fails with the system's text.
     b->click();
     const QByteArray folder = QCoreApplication::applicationDirPath().toLocal8Bit() + '/';
-    QCOMPARE(form.FileRun1->fileName(), folder + program);
-    QCOMPARE(reported, QStringList {QString::fromLocal8Bit(std::strerror(ENOENT))});
-    lessons::setErrorReporter({});
+    QCOMPARE(form.findChild<lessons::FileRun *>(QStringLiteral("FileRun1"))->fileName(), folder + program);
+    QCOMPARE(reported.messages(), QStringList {QString::fromLocal8Bit(std::strerror(ENOENT))});
 }
 
 void TestMainWindow::focusCycleFollowsCreationOrder_data()
@@ -192,7 +191,7 @@ void TestMainWindow::focusCycleFollowsCreationOrder()
 
 void TestMainWindow::onlyLeftPressMovesFocus()
 {
-    lessons::setErrorReporter([](const QString &) {});
+    const support::ReportedErrors reported;
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -216,26 +215,25 @@ void TestMainWindow::onlyLeftPressMovesFocus()
     QCOMPARE(QApplication::focusWidget(), focused);
     QTest::mouseClick(button, Qt::LeftButton, {}, inside);
     QCOMPARE(QApplication::focusWidget(), button);
-    lessons::setErrorReporter({});
 }
 
 void TestMainWindow::failedLaunchIsReportedAndNextOneRuns()
 {
-    int reports = 0;
-    lessons::setErrorReporter([&](const QString &) { ++reports; });
+    const support::ReportedErrors reported;
     TForm1 form;
     form.ur10Click();
     form.ur10Click();
-    QCOMPARE(reports, 2);
-    QVERIFY(form.FileRun1->fileName().endsWith("Lessons/4/label.exe"));
-    lessons::setErrorReporter({});
+    QCOMPARE(reported.messages().size(), 2);
+    QVERIFY(form.findChild<lessons::FileRun *>(QStringLiteral("FileRun1"))
+                ->fileName()
+                .endsWith("Lessons/4/label.exe"));
 }
 
 void TestMainWindow::aboutIsRequestedByItsMenuItem()
 {
     TForm1 form;
     QSignalSpy requested(&form, &TForm1::aboutRequested);
-    form.N3->trigger();
+    form.findChild<QAction *>(QStringLiteral("N3"))->trigger();
     QCOMPARE(requested.count(), 1);
 }
 
