@@ -464,7 +464,7 @@ void TestXPButton::mouseButtons_data()
     QTest::addColumn<QList<MouseStep>>("steps");
     QTest::addColumn<bool>("focusedAfterFirst");
     QTest::addColumn<bool>("heldAfterFirst");
-    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QStringList>("emitted");
 
     const MouseStep leftDown {true, Qt::LeftButton};
     const MouseStep leftUp {false, Qt::LeftButton};
@@ -472,13 +472,17 @@ void TestXPButton::mouseButtons_data()
     const MouseStep rightUp {false, Qt::RightButton};
     const MouseStep middleDown {true, Qt::MiddleButton};
     const MouseStep middleUp {false, Qt::MiddleButton};
-    QTest::newRow("left") << QList {leftDown, leftUp} << true << true << 1;
-    QTest::newRow("right: no focus, no hold") << QList {rightDown, rightUp} << false << false << 0;
-    QTest::newRow("middle: no focus, no hold") << QList {middleDown, middleUp} << false << false << 0;
+    const QStringList click {
+        QStringLiteral("pressed"), QStringLiteral("released"), QStringLiteral("clicked")};
+    QTest::newRow("left") << QList {leftDown, leftUp} << true << true << click;
+    QTest::newRow("right: no focus, no hold")
+        << QList {rightDown, rightUp} << false << false << QStringList();
+    QTest::newRow("middle: no focus, no hold")
+        << QList {middleDown, middleUp} << false << false << QStringList();
     QTest::newRow("right up while left is held clicks")
-        << QList {leftDown, rightDown, rightUp} << true << true << 1;
+        << QList {leftDown, rightDown, rightUp} << true << true << click;
     QTest::newRow("middle up while left is held clicks")
-        << QList {leftDown, middleDown, middleUp} << true << true << 1;
+        << QList {leftDown, middleDown, middleUp} << true << true << click;
 }
 
 void TestXPButton::mouseButtons()
@@ -486,12 +490,15 @@ void TestXPButton::mouseButtons()
     QFETCH(QList<MouseStep>, steps);
     QFETCH(bool, focusedAfterFirst);
     QFETCH(bool, heldAfterFirst);
-    QFETCH(int, clicks);
+    QFETCH(QStringList, emitted);
 
     Fixture f;
     QVERIFY(setUp(f));
     XPButton &b = *f.button;
-    QSignalSpy clicked(&b, &XPButton::clicked);
+    QStringList log;
+    connect(&b, &XPButton::pressed, [&log] { log << QStringLiteral("pressed"); });
+    connect(&b, &XPButton::released, [&log] { log << QStringLiteral("released"); });
+    connect(&b, &XPButton::clicked, [&log] { log << QStringLiteral("clicked"); });
     const QPoint inside = b.rect().center();
     QTest::mouseMove(&b, inside);
     // QTest remembers pressed buttons across rows: let go of them if a check fails.
@@ -517,9 +524,10 @@ void TestXPButton::mouseButtons()
             QCOMPARE(b.isHeld(), heldAfterFirst);
             QCOMPARE(b.state().focused, focusedAfterFirst);
             QCOMPARE(f.other->hasFocus(), !focusedAfterFirst);
+            QCOMPARE(log, emitted.mid(0, heldAfterFirst ? 1 : 0));
         }
     }
-    QCOMPARE(clicked.count(), clicks);
+    QCOMPARE(log, emitted);
     QVERIFY(!b.isHeld());
 }
 

@@ -376,6 +376,10 @@ void XPButton::setHeld(bool held)
     // Mirrored into the base class only so that assistive tools see the pressed state.
     setDown(held);
     update();
+    if (held)
+        emit pressed();
+    else
+        emit released();
 }
 
 void XPButton::focusSibling(bool forward)

@@ -12,6 +12,10 @@ namespace ui {
 
 // The XP-style push button of both windows: gradient face, orange ring under
 // the pointer, blue ring and dotted rectangle while focused, darker while held.
+// It handles the mouse and keys itself rather than through the base class,
+// which lets go of a hold when the pointer leaves and clicks only on the left
+// button's release; pressed() and released() still mark where a hold begins
+// and ends, with or without a click after it.
 class XPButton : public QAbstractButton {
     Q_OBJECT
 
