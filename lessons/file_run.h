@@ -18,10 +18,6 @@ public:
     void setFileName(const QByteArray &fileName) { m_fileName = fileName; }
     const QByteArray &fileName() const { return m_fileName; }
 
-    // Below this folder names are found whatever their case; the launcher's
-    // own folder unless set.
-    void setCaseFoldFolder(const QByteArray &folder) { m_caseFoldFolder = folder; }
-
     // True when the program was started; false after a reported failure.
     bool execute();
 
@@ -30,6 +26,7 @@ public:
 
 private:
     QByteArray m_fileName;
+    // Below the launcher's own folder names are found whatever their case.
     QByteArray m_caseFoldFolder;
     pid_t m_lastResult = 0;
 };

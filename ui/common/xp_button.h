@@ -45,7 +45,6 @@ public:
 
     // The colour around the rounded outline, normally the parent's colour.
     void setBackgroundColor(const QColor &color);
-    QColor backgroundColor() const { return m_backgroundColor; }
 
     bool isHot() const { return m_hot; }
     bool isHeld() const { return m_held; }

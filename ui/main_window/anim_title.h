@@ -20,7 +20,6 @@ public:
     explicit AnimTitle(QWidget *target);
 
     void setTitle(const QString &title); // empties the text, starts typing
-    QString title() const { return m_title; }
     QString text() const;
 
     void setEnabled(bool enabled);
