@@ -16,12 +16,17 @@
 #include "ui/main_window/clock.h"
 #include "ui/main_window/tform1.h"
 
+#include <QDeadlineTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
+#include <chrono>
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,6 +51,24 @@ qint64 pixelCount(const QRegion &region)
     for (const QRect &r : region)
         n += qint64(r.width()) * r.height();
     return n;
+}
+
+// Runs the loop until done() holds; false when it still does not after half a
+// minute, far beyond any step here, so that a lost child or an unexposed window
+// ends the run with a message instead of hanging it.
+bool runLoopUntil(const std::function<bool()> &done)
+{
+    constexpr std::chrono::seconds kLimit(30);
+    const QDeadlineTimer deadline(kLimit);
+    // Wakes the wait below once the limit passes.
+    QTimer wake;
+    wake.start(kLimit);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 // Runs what a tick left for the loop: the posted update, which paints and
@@ -259,8 +282,8 @@ void launch(benchmark::State &state)
         const double s = Paired::seconds([&] { button->click(); });
         if (g_form->FileRun1->lastResult() <= 0 || !g_reportedError.isEmpty())
             state.SkipWithError(qPrintable(g_reportedError));
-        while (reaper.watchedCount() > 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        else if (!runLoopUntil([&] { return reaper.watchedCount() == 0; }))
+            state.SkipWithError("the lesson did not end");
         return s;
     };
     char *const argv[] = {const_cast<char *>(program.constData()), nullptr};
@@ -297,8 +320,8 @@ void pairedStart(benchmark::State &state, const QByteArray &asked, const QByteAr
                 state.SkipWithError(e.what());
             }
         });
-        while (reaper.watchedCount() > 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (pid > 0 && !runLoopUntil([&] { return reaper.watchedCount() == 0; }))
+            state.SkipWithError("the started program did not end");
         return s;
     };
     std::vector<char *> argv;
@@ -359,12 +382,13 @@ BENCHMARK(launch)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(launchCaseFolded)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(launchThroughWine)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
-void waitForExposed(QWidget *window)
+bool showExposed(QWidget *window)
 {
     window->show();
-    while (!window->windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!runLoopUntil([window] { return window->windowHandle()->isExposed(); }))
+        return false;
     QCoreApplication::processEvents();
+    return true;
 }
 
 } // namespace
@@ -383,14 +407,20 @@ int main(int argc, char *argv[])
     ui::TForm1 form;
     g_form = &form;
     form.JvAnimTitle1->setEnabled(false);
-    waitForExposed(&form);
+    if (!showExposed(&form)) {
+        std::fprintf(stderr, "the main window was not exposed\n");
+        return 1;
+    }
     form.resize(form.size() + kClientSize - clientArea()->size());
     QCoreApplication::processEvents();
 
     // In the window's own opaque format, whatever the grab comes back as.
     BlitWidget blit(QPixmap::fromImage(clientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32)));
     g_blit = &blit;
-    waitForExposed(&blit);
+    if (!showExposed(&blit)) {
+        std::fprintf(stderr, "the floor's window was not exposed\n");
+        return 1;
+    }
 
     benchmark::AddCustomContext("qt", qVersion());
     benchmark::AddCustomContext("qpa", QGuiApplication::platformName().toStdString());
