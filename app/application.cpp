@@ -129,8 +129,7 @@ void Application::installTerminationSignals()
     if (g_signalPipe[0] < 0) {
         // The program runs on, but a log-off would kill it without its exit sequence.
         const QString message = QString::fromLocal8Bit(std::strerror(g_signalPipeError));
-        QMetaObject::invokeMethod(
-            this, [message] { lessons::reportError(message); }, Qt::QueuedConnection);
+        lessons::reportErrorLater(this, message);
         return;
     }
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);

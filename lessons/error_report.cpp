@@ -1,5 +1,7 @@
 #include "lessons/error_report.h"
 
+#include <QObject>
+
 #include <utility>
 
 namespace lessons {
@@ -21,6 +23,12 @@ void reportError(const QString &message)
 {
     if (const ErrorReporter &reporter = reporterSlot())
         reporter(message);
+}
+
+void reportErrorLater(QObject *context, const QString &message)
+{
+    QMetaObject::invokeMethod(
+        context, [message] { reportError(message); }, Qt::QueuedConnection);
 }
 
 } // namespace lessons

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 #include <functional>
 
 namespace lessons {
@@ -16,5 +18,8 @@ using ErrorReporter = std::function<void(const QString &message)>;
 // Returns the reporter it replaces.
 ErrorReporter setErrorReporter(ErrorReporter reporter);
 void reportError(const QString &message);
+// Reports once the event loop gets to it, unless context is gone by then: a
+// modal error box must not open in the middle of a paint, nor before the loop runs.
+void reportErrorLater(QObject *context, const QString &message);
 
 } // namespace lessons

@@ -1,5 +1,6 @@
 #include "ui/about_window/raised_label.h"
 
+#include "ui/about_window/about_white.h"
 #include "ui/common/system_colors.h"
 
 #include <QFontMetrics>
@@ -12,8 +13,6 @@ namespace ui {
 
 namespace {
 
-// Fixed look: the box is the About window's white.
-constexpr QColor kBoxColor(255, 255, 255);
 constexpr QPoint kShadowOffset(1, 1);
 constexpr QPoint kHighlightOffset(-1, -1);
 
@@ -53,7 +52,7 @@ QRect RaisedLabel::lineRect(const QString &line, int index, int boxWidth, const 
 void RaisedLabel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), kBoxColor);
+    painter.fillRect(event->rect(), kAboutWhite);
     // Shadow and highlight follow the desktop palette; the text colour is the label's own.
     drawCaption(painter, kShadowOffset, sysColor(SysColor::BtnShadow, palette()));
     drawCaption(painter, kHighlightOffset, sysColor(SysColor::BtnHighlight, palette()));

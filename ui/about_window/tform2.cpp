@@ -1,6 +1,7 @@
 #include "ui/about_window/tform2.h"
 
 #include "resources/resource_paths.h"
+#include "ui/about_window/about_white.h"
 #include "ui/about_window/placement.h"
 #include "ui/about_window/raised_label.h"
 #include "ui/about_window/taskbar_hint.h"
@@ -38,7 +39,6 @@ constexpr QPoint kAuthorPos(104, 389);
 constexpr QRect kCloseButtonRect(152, 464, 201, 49);
 
 // Fixed look.
-constexpr QColor kWindowColor(255, 255, 255);
 constexpr QColor kNavy(0, 0, 128);
 constexpr QColor kMaroon(128, 0, 0);
 
@@ -52,8 +52,8 @@ TForm2::TForm2(QWidget *parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(kCaption);
     QPalette white = palette();
-    white.setColor(QPalette::Window, kWindowColor);
-    white.setColor(QPalette::Base, kWindowColor);
+    white.setColor(QPalette::Window, kAboutWhite);
+    white.setColor(QPalette::Base, kAboutWhite);
     setPalette(white);
     setAutoFillBackground(true);
 
@@ -84,7 +84,7 @@ TForm2::TForm2(QWidget *parent)
     XPButton1->setGeometry(kCloseButtonRect);
     XPButton1->setFont(designFont(u"MS Sans Serif", 13, true));
     XPButton1->setFontColor(kNavy);
-    XPButton1->setBackgroundColor(kWindowColor);
+    XPButton1->setBackgroundColor(kAboutWhite);
     XPButton1->setFocus();
     connect(XPButton1, &XPButton::clicked, this, &TForm2::XPButton1Click);
 

@@ -1,21 +1,14 @@
 #include "ui/about_window/thumb_image.h"
 
 #include "lessons/error_report.h"
+#include "ui/about_window/about_white.h"
 #include "ui/common/jpeg_decoder.h"
 
-#include <QFile>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace ui {
-
-namespace {
-
-// Fixed look: what shows where the photograph cannot be.
-constexpr QColor kEmptyColor(255, 255, 255);
-
-} // namespace
 
 ThumbImage::ThumbImage(const QString &sourcePath, QWidget *parent)
     : QWidget(parent)
@@ -29,22 +22,12 @@ void ThumbImage::decodeOnce()
     if (m_decoded)
         return;
     m_decoded = true;
-    QString failure;
-    QFile file(m_sourcePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = file.fileName() % QStringLiteral(": ") % file.errorString();
-    } else {
-        try {
-            m_photo = decodeJpeg(file.readAll());
-        } catch (const JpegError &error) {
-            failure = QString::fromUtf8(error.what());
-        }
+    try {
+        m_photo = decodeJpegFile(m_sourcePath);
+    } catch (const std::runtime_error &error) {
+        // The control stays white.
+        lessons::reportErrorLater(this, QString::fromUtf8(error.what()));
     }
-    if (failure.isEmpty())
-        return;
-    // The control stays white. Queued: a modal error box must not open in the middle of a paint.
-    QMetaObject::invokeMethod(
-        this, [failure] { lessons::reportError(failure); }, Qt::QueuedConnection);
 }
 
 void ThumbImage::paintEvent(QPaintEvent *event)
@@ -53,7 +36,7 @@ void ThumbImage::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QRect area = event->rect();
     if (m_photo.isNull() || area.isEmpty()) {
-        painter.fillRect(area, kEmptyColor);
+        painter.fillRect(area, kAboutWhite);
         return;
     }
     const QPixmap &photo = m_scaled.of(m_photo, size(), devicePixelRatioF());

@@ -1,5 +1,8 @@
 #include "ui/common/jpeg_decoder.h"
 
+#include <QFile>
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
@@ -168,6 +171,18 @@ QImage decodeJpeg(QByteArrayView data)
     if (!decoder.decode(data))
         throw JpegError(decoder.message());
     return decoder.takeImage();
+}
+
+QImage decodeJpegFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QString(file.fileName() % QStringLiteral(": ") % file.errorString()).toStdString());
+    // A compiled-in file is read where it lies, without a copy.
+    if (const uchar *data = file.map(0, file.size()))
+        return decodeJpeg(QByteArrayView(data, file.size()));
+    return decodeJpeg(file.readAll());
 }
 
 } // namespace ui

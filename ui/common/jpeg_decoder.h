@@ -17,4 +17,8 @@ public:
 // Throws JpegError; never exits, never allocates for absurd dimensions.
 QImage decodeJpeg(QByteArrayView data);
 
+// Decodes the JPEG file at path, a compiled-in one too. Throws JpegError, or
+// std::runtime_error with the path and the system's text when it cannot be read.
+QImage decodeJpegFile(const QString &path);
+
 } // namespace ui

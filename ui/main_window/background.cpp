@@ -5,7 +5,6 @@
 #include "ui/common/jpeg_decoder.h"
 #include "ui/common/work_thread.h"
 
-#include <QFile>
 #include <QPainter>
 
 #include <algorithm>
@@ -109,14 +108,7 @@ void Background::prepare(const QRect &area, qreal ratio)
 
 QImage Background::decodePhoto()
 {
-    QFile file(resources::kBackgroundPhoto.toString());
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QString(file.fileName() % QStringLiteral(": ") % file.errorString()).toStdString());
-    // The compiled-in file is read where it lies, without a copy.
-    if (const uchar *data = file.map(0, file.size()))
-        return decodeJpeg(QByteArrayView(data, file.size()));
-    return decodeJpeg(file.readAll());
+    return decodeJpegFile(resources::kBackgroundPhoto.toString());
 }
 
 void Background::load()
@@ -141,9 +133,7 @@ void Background::fail(const QString &message)
     m_state = State::Failed;
     m_picture = QImage();
     m_scaled.clear();
-    // Queued: a modal error box must not open in the middle of a paint.
-    QMetaObject::invokeMethod(
-        this, [message] { lessons::reportError(message); }, Qt::QueuedConnection);
+    lessons::reportErrorLater(this, message);
 }
 
 } // namespace ui

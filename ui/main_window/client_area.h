@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main_window/clock.h"
+
 #include <QRect>
 #include <QWidget>
 
@@ -16,7 +18,8 @@ class ClientArea : public QWidget {
 
 public:
     static constexpr int kToolbarHeight = 29;
-    static constexpr int kPanelHeight = 33;
+    // The clock at the panel's left fills its height.
+    static constexpr int kPanelHeight = Clock::kBoxSize.height();
     static constexpr QRect kPageControlRect {12, 32, 245, 473};
     // Right and bottom edge of the page control, plus the panel's height, so
     // that scrolling to the end brings the page control clear of the panel.

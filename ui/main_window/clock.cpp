@@ -14,13 +14,12 @@ namespace ui {
 
 namespace {
 
-constexpr QSize kBoxSize(241, 33);
 constexpr int kBevelWidth = 1;
 // The text is centred between these edges; right and bottom are exclusive.
 constexpr int kInnerLeft = 2 * kBevelWidth;
 constexpr int kInnerTop = 2 * kBevelWidth;
-constexpr int kInnerRight = kBoxSize.width() - 2 * kBevelWidth;
-constexpr int kInnerBottom = kBoxSize.height() - 2 * kBevelWidth;
+constexpr int kInnerRight = Clock::kBoxSize.width() - 2 * kBevelWidth;
+constexpr int kInnerBottom = Clock::kBoxSize.height() - 2 * kBevelWidth;
 constexpr int kFontPixelSize = 13;
 constexpr QChar kDefaultSeparator = u':';
 
@@ -112,6 +111,8 @@ void Clock::tick()
 {
     const QTime now = m_now();
     const QString text = faceText(now, m_separator);
+    // The hour is counted 0-11, as on a twelve-hour face, whose text may change
+    // its width with the hour: a new one repaints the whole box, bevels too.
     if (now.hour() % 12 != m_time.hour() % 12) {
         update();
     } else {

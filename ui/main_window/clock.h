@@ -19,6 +19,7 @@ class Clock : public QWidget {
 public:
     static constexpr int kTickMs = 450;
     static constexpr int kCells = 8;
+    static constexpr QSize kBoxSize {241, 33};
 
     explicit Clock(QWidget *parent = nullptr);
 

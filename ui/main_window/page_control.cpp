@@ -251,6 +251,8 @@ int PageControl::pageForKey(const QKeyEvent &event) const
     }
     if (!hasFocus())
         return -1;
+    // The tabs stand from the bottom up, turned a quarter to the left: Up, and
+    // Left with them, reach the tab above, the next page; Home the top tab.
     switch (event.key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:

@@ -28,7 +28,6 @@ const QString kAnimatedTitle
     = QStringLiteral("ВИДЕОЛЕКЦИИ ПО ДИСЦИПЛИНЕ \"ВЕЛТ\", АВТОР ТАЛЬМИРОВА Р.Д., КОРВЕЛЬ-2008");
 
 constexpr QColor kButtonFontColor(0, 0, 255);
-constexpr QRect kClockRect(0, 0, 241, 33);
 
 QString latin1(std::string_view s)
 {
@@ -62,7 +61,7 @@ TForm1::TForm1(QWidget *parent)
     XPPanel1->setObjectName(QStringLiteral("XPPanel1"));
     JvClock1 = new Clock(XPPanel1);
     JvClock1->setObjectName(QStringLiteral("JvClock1"));
-    JvClock1->setGeometry(kClockRect);
+    JvClock1->setGeometry(QRect(QPoint(0, 0), Clock::kBoxSize));
     RzToolbar1 = new Toolbar(m_client);
     RzToolbar1->setObjectName(QStringLiteral("RzToolbar1"));
     m_client->setBars(RzToolbar1, XPPanel1);
