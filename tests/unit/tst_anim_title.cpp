@@ -120,7 +120,7 @@ void TestAnimTitle::cycle()
     QFETCH(QStringList, captions);
 
     QWidget window;
-    window.setWindowTitle(u"stored"_s);
+    window.setWindowTitle(u"initial"_s);
     ui::AnimTitle anim(&window);
     anim.setTitle(title);
     QStringList seen;
@@ -152,7 +152,7 @@ void TestAnimTitle::captionKeptUntilFirstTick()
 void TestAnimTitle::timerTicks()
 {
     QWidget window;
-    window.setWindowTitle(u"stored"_s);
+    window.setWindowTitle(u"initial"_s);
     ui::AnimTitle anim(&window);
     anim.setTitle(kTitle);
     QVERIFY(!anim.isEnabled());

@@ -23,7 +23,7 @@ class TestMainWindow final : public QObject {
 
 private slots:
     void initTestCase();
-    void componentsInStoredPlaces();
+    void componentsInTheirPlaces();
     void buttons_data();
     void buttons();
     void focusCycleFollowsCreationOrder_data();
@@ -66,7 +66,7 @@ void TestMainWindow::initTestCase()
     ui::installFontSubstitutions();
 }
 
-void TestMainWindow::componentsInStoredPlaces()
+void TestMainWindow::componentsInTheirPlaces()
 {
     TForm1 form;
     // The initial caption lasts until the caption's first step, 50 ms into the
