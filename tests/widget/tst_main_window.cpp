@@ -191,6 +191,7 @@ void TestMainWindow::focusCycleFollowsCreationOrder()
 
 void TestMainWindow::onlyLeftPressMovesFocus()
 {
+    // The left click below starts a lesson that is not there: no box for it.
     const support::ReportedErrors reported;
     TForm1 form;
     form.show();
