@@ -42,7 +42,7 @@ def lay_out(root):
     for extra in ([], ["--component", "bundle"]):
         result = subprocess.run([shutil.which("cmake"), "--install", harness.options().build_dir,
                                  "--prefix", prefix] + extra, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=300)
+                                stderr=subprocess.STDOUT, timeout=harness.INSTALL_TIMEOUT)
         if result.returncode != 0:
             raise AssertionError("cmake --install %s failed:\n%s"
                                  % (" ".join(extra), result.stdout.decode(errors="replace")))
