@@ -22,6 +22,8 @@ import unittest
 # Generous: a loaded two-core CI machine may take seconds to map a window.
 TIMEOUT = 30.0
 START_TIMEOUT = 60.0
+# cmake --install copies and rewrites files; the bundle, dozens of libraries.
+INSTALL_TIMEOUT = 1200.0
 POLL = 0.05
 
 # Lesson programs relative to the executable's folder.

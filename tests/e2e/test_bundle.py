@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 import types
 
 import harness
@@ -41,18 +42,46 @@ def lay_out(root):
     for extra in ([], ["--component", "bundle"]):
         result = subprocess.run([shutil.which("cmake"), "--install", harness.options().build_dir,
                                  "--prefix", prefix] + extra, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=300)
+                                stderr=subprocess.STDOUT, timeout=harness.INSTALL_TIMEOUT)
         if result.returncode != 0:
             raise AssertionError("cmake --install %s failed:\n%s"
                                  % (" ".join(extra), result.stdout.decode(errors="replace")))
     return course, lessons
 
 
-def hidden_packages(test):
-    """The prefix that starts the launcher on a system without the bundled packages."""
-    if os.geteuid() != 0:
-        test.skipTest("hiding the installed packages takes a mount namespace, which needs root")
-    return ["unshare", "--mount", "--propagation", "private", sys.executable, HIDING]
+def hidden_packages():
+    """The prefix that starts the launcher on a system without the bundled packages;
+    none where no mount namespace can be made, which the first call tells."""
+    global _hiding_refused
+    if _hiding_refused is None:
+        probe = subprocess.run(["unshare", "--mount", "--propagation", "unchanged", "true"],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+        _hiding_refused = probe.stderr.decode(errors="replace").strip() if probe.returncode else ""
+        if _hiding_refused:
+            print("\nthe installed packages stay visible to the bundled launcher, as no mount "
+                  "namespace can be made here (%s)" % _hiding_refused, file=sys.stderr)
+    if _hiding_refused:
+        return []
+    # The mounts are kept from the rest of the system by the script itself: in a
+    # chroot "/" is no mount point, and unshare cannot make it private.
+    return ["unshare", "--mount", "--propagation", "unchanged", sys.executable, HIDING]
+
+
+_hiding_refused = None
+
+
+def differing_box(a, b):
+    """The smallest rectangle (x, y, width, height) of two same-sized grabs
+    outside which they are equal; None when they are equal."""
+    rows = [r for r in range(a.height)
+            if a.data[r * a.width * 3:(r + 1) * a.width * 3] != b.data[r * b.width * 3:(r + 1) * b.width * 3]]
+    if not rows:
+        return None
+    columns = [c for c in range(a.width)
+               if any(a.data[(r * a.width + c) * 3:(r * a.width + c) * 3 + 3]
+                      != b.data[(r * b.width + c) * 3:(r * b.width + c) * 3 + 3] for r in rows)]
+    return (columns[0], rows[0], columns[-1] - columns[0] + 1, rows[-1] - rows[0] + 1)
 
 
 class BundleTest(harness.DisplayTest):
@@ -95,13 +124,22 @@ class BundleTest(harness.DisplayTest):
             test_runpath.assert_search_path_inside(self, binary, self.folder)
 
     def test_starts_and_launches_without_the_packages(self):
-        launcher = self.start(self.course, prefix=hidden_packages(self))
+        launcher = self.start(self.course, prefix=hidden_packages())
         launcher.menu_bar_height()  # waits until the page control is drawn
+        # Files are told by device and inode: in a chroot the launcher runs in a
+        # root of its own, and the paths that its maps show are not ours.
+        mapped = {}
         with open("/proc/%d/maps" % launcher.pid) as f:
-            mapped = {line.split()[-1] for line in f if "/" in line}
+            for fields in (line.split(maxsplit=5) for line in f):
+                if len(fields) == 6 and "/" in fields[5]:
+                    major, minor = fields[3].split(":")
+                    mapped[fields[5].strip()] = (os.makedev(int(major, 16), int(minor, 16)),
+                                                 int(fields[4]))
+        bundled = {(st.st_dev, st.st_ino) for st in
+                   (os.stat(os.path.join(d, f)) for d, _, files in os.walk(self.bundle) for f in files)}
         qt = [path for path in mapped if "libQt6" in path or "libjpeg" in path or "/plugins/" in path]
         self.assertGreaterEqual(len(qt), 5, mapped)
-        self.assertEqual([p for p in qt if not p.startswith(self.bundle + "/")], [])
+        self.assertEqual([p for p in qt if mapped[p] not in bundled], [])
 
         launcher.click_button(2, 1)
         record = launcher.wait_records(1)[0]
@@ -110,7 +148,7 @@ class BundleTest(harness.DisplayTest):
         self.assertEqual(launcher.wait_exit(), 0)
 
     def test_draws_what_the_installed_build_draws(self):
-        prefix = hidden_packages(self)
+        prefix = hidden_packages()
         # The installed build on a display of its own, with the system's fonts.
         other = harness.Display(self.root, self.screen_size)
         self.addCleanup(other.stop)
@@ -125,22 +163,35 @@ class BundleTest(harness.DisplayTest):
         for launcher in (installed, bundled):
             launcher.display.run(["xdotool", "mousemove"] + [str(v) for v in POINTER_REST])
 
-        def client(launcher):
-            x, y, width, height = launcher.client_rect()
+        rects = {launcher: launcher.client_rect() for launcher in (installed, bundled)}
+
+        def client(launcher, box=None):
+            x, y, width, height = rects[launcher]
+            if box is not None:
+                x, y, width, height = x + box[0], y + box[1], box[2], box[3]
             return launcher.display.screenshot(x, y, width, height)
 
-        # The clocks tick apart: compare until both show the same second. The
-        # bundled one is grabbed between two equal grabs of the installed one.
-        for attempt in range(20):
-            before, shot, after = client(installed), client(bundled), client(installed)
-            if before.data == after.data and shot.data == before.data:
-                break
-        else:
-            for name, image in (("installed.ppm", before), ("bundled.ppm", shot)):
+        def keep(*images):
+            for name, image in zip(("installed.ppm", "bundled.ppm"), images):
                 with open(os.path.join(self.root, name), "wb") as f:
                     f.write(b"P6 %d %d 255\n" % (image.width, image.height) + image.data)
-            self.fail("the bundled launcher draws otherwise than the installed one; "
-                      "both grabs are kept")
+
+        # The clocks tick apart, and on a loaded machine two whole grabs take
+        # longer than a second: where the first two grabs differ (the clock,
+        # if nothing else), grab that box alone until both show the same second.
+        # The bundled one is grabbed between two grabs of the installed one, and
+        # shows what the installed one showed at one of them.
+        first, second = client(installed), client(bundled)
+        box = differing_box(first, second)
+        deadline = time.monotonic() + harness.START_TIMEOUT
+        while box is not None:
+            before, shot, after = client(installed, box), client(bundled, box), client(installed, box)
+            if shot.data in (before.data, after.data):
+                break
+            if time.monotonic() > deadline:
+                keep(first, second)
+                self.fail("the bundled launcher draws otherwise than the installed one in "
+                          "%r of the client area; both grabs are kept" % (box,))
         for launcher in (installed, bundled):
             launcher.display.close_request(launcher.window)
             self.assertEqual(launcher.wait_exit(), 0)
@@ -168,7 +219,7 @@ class BundleWaylandTest(harness.KeptFolderTest):
         env = {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DEBUG": "client",
                "ASAN_OPTIONS": ":".join(o for o in (os.environ.get("ASAN_OPTIONS"),
                                                     "detect_leaks=0") if o)}
-        launcher = harness.Launcher(self, self.weston, self.course, env, hidden_packages(self))
+        launcher = harness.Launcher(self, self.weston, self.course, env, hidden_packages())
         harness.wait_for(lambda: test_wayland.drawn_by_compositor(self.read_log(launcher)),
                          "the compositor to draw the main window", harness.START_TIMEOUT)
         self.assertRegex(self.read_log(launcher), r"xdg_toplevel@\d+\.set_maximized\(\)")

@@ -1,16 +1,20 @@
 """Starts a bundled launcher as on a machine without the packages that its
-bundle brings: run under `unshare -m`, it hides the system's copy of every
-bundled library that no library of the system itself needs, Qt's folder and
-the font folders, then executes the launcher. The system copies become empty
-files, so that a load of any of them fails at once. Usage: without_packages.py LAUNCHER"""
+bundle brings: run under `unshare --mount --propagation unchanged`, it hides
+the system's copy of every bundled library that no library of the system itself
+needs, Qt's folder and the font folders, then executes the launcher. The system
+copies become empty files, so that a load of any of them fails at once.
+Usage: without_packages.py LAUNCHER"""
 
 import ctypes
 import ctypes.util
+import errno
 import os
 import subprocess
 import sys
 
 MS_BIND = 4096
+MS_REC = 16384
+MS_PRIVATE = 1 << 18
 EMPTIED = ["/usr/lib/x86_64-linux-gnu/qt6", "/usr/share/fonts", "/usr/local/share/fonts"]
 
 
@@ -45,13 +49,47 @@ def hidden_libraries(launcher):
 
 def mount(source, target, fstype, flags):
     libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
-    if libc.mount(source.encode(), target.encode(), fstype and fstype.encode(), flags, None):
+    if libc.mount(source and source.encode(), target.encode(), fstype and fstype.encode(), flags, None):
         error = ctypes.get_errno()
         raise OSError(error, "mount on %s: %s" % (target, os.strerror(error)))
 
 
+def mount_points():
+    """The mount points below our root, from the top down."""
+    with open("/proc/self/mountinfo", "rb") as f:
+        points = [line.split()[4].decode(errors="surrogateescape") for line in f]
+    return sorted(set(points), key=len)
+
+
+def keep_mounts_here():
+    """Makes sure that no mount of ours shows outside this namespace, where
+    the system's mounts may be shared with it."""
+    try:
+        mount(None, "/", None, MS_REC | MS_PRIVATE)
+        return
+    except OSError as e:
+        if e.errno != errno.EINVAL:
+            raise
+    # A chroot: its "/" is a folder, no mount point, and the mount that holds it
+    # lies outside and cannot be made private. So the whole tree is bound again
+    # over a mount of ours made private first, that bind made private too, and
+    # that becomes the root.
+    cwd = os.getcwd()
+    for point in mount_points():
+        if point == "/":
+            continue
+        mount(None, point, None, MS_PRIVATE)
+        mount("/", point, None, MS_BIND | MS_REC)
+        mount(None, point, None, MS_REC | MS_PRIVATE)
+        os.chroot(point)
+        os.chdir(cwd)
+        return
+    raise RuntimeError("no mount point in this root to bind a private copy of it over")
+
+
 def main():
     launcher = sys.argv[1]
+    keep_mounts_here()
     for path in hidden_libraries(launcher):
         mount("/dev/null", path, None, MS_BIND)
     for folder in EMPTIED:

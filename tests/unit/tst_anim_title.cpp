@@ -160,6 +160,10 @@ void TestAnimTitle::timerTicks()
     QVERIFY(anim.isEnabled());
     QTRY_VERIFY(window.windowTitle().startsWith(u"ВИД"_s));
     anim.setEnabled(false);
+    QVERIFY(!anim.isEnabled());
+    // That nothing ticks on is watched for three intervals: a timer left running
+    // ticks in each. A busy machine may delay that tick past the watch, which
+    // lets a fault pass once but never fails a good build.
     const QString stopped = window.windowTitle();
     QTest::qWait(3 * ui::AnimTitle::kDelayMs);
     QCOMPARE(window.windowTitle(), stopped);

@@ -43,6 +43,9 @@ void TestCaseLookup::findsNamesInAnotherCase_data()
     row("Cyrillic case is not folded", {"LesKurs/УРОК.exe"}, "LesKurs/урок.exe", "");
     row("Cyrillic kept, ASCII folded", {"LESKURS/урок.EXE"}, "LesKurs/урок.exe", "LESKURS/урок.EXE");
     row("prefix is not a match", {"Lessons/1/kalk.exe.bak"}, "Lessons/1/KALK.EXE", "");
+    row("A and Z, the letters' bounds", {"LesKurs/BD_STRUCT_SVIAZ.EXE"}, "LesKurs/bd_struct_sviaz.exe",
+        "LesKurs/BD_STRUCT_SVIAZ.EXE");
+    row("bytes beside the letters are not folded", {"LesKurs/@[.exe"}, "LesKurs/`{.exe", "");
 }
 
 void TestCaseLookup::findsNamesInAnotherCase()

@@ -34,6 +34,10 @@ void TestWindowsProgram::recognisesPeHeaders_data()
     QByteArray lowOffset = peImage();
     qToLittleEndian<quint32>(0x20, lowOffset.data() + 0x3C);
     lowOffset.replace(0x20, 4, QByteArray("PE\0\0", 4));
+    // The offset's fourth byte puts the header 16 MiB on, past the end; the
+    // three bytes below it alone would point at a good one.
+    QByteArray highByte = peImage();
+    highByte[0x3F] = '\x01';
 
     QTest::newRow("32-bit") << peImage(0x80, 0x14C) << true;
     QTest::newRow("64-bit") << peImage(0x80, 0x8664) << true;
@@ -46,7 +50,10 @@ void TestWindowsProgram::recognisesPeHeaders_data()
     QTest::newRow("offset near 4 GiB") << peImage(0xFFFFFFF0u) << false;
     QTest::newRow("truncated signature") << peImage().left(0x82) << false;
     QTest::newRow("other signature") << pointsElsewhere << false;
+    QTest::newRow("offset in four bytes") << highByte << false;
     QTest::newRow("lower-case mz") << QByteArray(peImage()).replace(0, 2, "mz") << false;
+    QTest::newRow("M only") << QByteArray(peImage()).replace(0, 2, "Mz") << false;
+    QTest::newRow("Z only") << QByteArray(peImage()).replace(0, 2, "mZ") << false;
     QTest::newRow("ELF") << QByteArray("\x7f"
                                        "ELF\x02\x01\x01")
                                 .append(QByteArray(120, '\0'))

@@ -173,6 +173,9 @@ void TestAccessibility::lessonFoundOnItsPageAndPressed()
     QSignalSpy clicked(button, &XPButton::clicked);
     lesson->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(clicked.count(), 1);
+    // A second click would follow the first within the press's own 100 ms
+    // animation; twice that is watched. A busy machine may delay it past the
+    // watch, which lets a fault pass once but never fails a good build.
     QTest::qWait(200);
     QCOMPARE(clicked.count(), 1);
 }

@@ -23,6 +23,8 @@ void TestFonts::initTestCase()
 {
     ui::installFontSubstitutions();
     QFont::insertSubstitution(QStringLiteral("Greek Only Design"), QStringLiteral("Standard Symbols PS"));
+    // An installed face with a substitute of its own keeps its own face.
+    QFont::insertSubstitution(QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Sans"));
 }
 
 void TestFonts::installedFamily_data()
@@ -30,6 +32,7 @@ void TestFonts::installedFamily_data()
     QTest::addColumn<QString>("design");
     QTest::addColumn<QString>("installed");
     QTest::newRow("installed") << u"DejaVu Sans"_s << u"DejaVu Sans"_s;
+    QTest::newRow("installed, with a substitute") << u"DejaVu Sans Mono"_s << u"DejaVu Sans Mono"_s;
     QTest::newRow("other letter case") << u"dejavu sans"_s << u"dejavu sans"_s;
     QTest::newRow("substitute") << u"Verdana"_s << u"DejaVu Sans"_s;
     // Two foundries make Z003 here; the database lists it as "Z003 [urw]" and "Z003 [UKWN]".

@@ -75,9 +75,14 @@ void TestStretchedPixmap::stretchesOncePerSize()
     ui::StretchedPixmap stretched;
     const qint64 first = stretched.of(image, {100, 75}, 1.0).cacheKey();
     QCOMPARE(stretched.of(image, {100, 75}, 1.0).cacheKey(), first);
-    const QPixmap &resized = stretched.of(image, {120, 75}, 1.0);
+    const QPixmap resized = stretched.of(image, {120, 76}, 1.0);
     QVERIFY(resized.cacheKey() != first);
-    QCOMPARE(resized.size(), QSize(120, 75));
+    QCOMPARE(resized.size(), QSize(120, 76));
+    // The same device pixels at twice the density: a picture of half the size.
+    const QPixmap &denser = stretched.of(image, {60, 38}, 2.0);
+    QVERIFY(denser.cacheKey() != resized.cacheKey());
+    QCOMPARE(denser.devicePixelRatio(), 2.0);
+    QCOMPARE(denser.deviceIndependentSize(), QSizeF(60, 38));
 }
 
 void TestStretchedPixmap::takesAStretchPreparedForItsSize()

@@ -623,7 +623,10 @@ void TestXPButton::programmaticClicksEmitOnce()
     b.click();
     QCOMPARE(clicks.count(), 1);
     b.animateClick();
-    QVERIFY(clicks.wait(1000));
+    QVERIFY(clicks.wait(30000));
+    // A second click would follow within the animation's 100 ms; that and half
+    // again is watched. A busy machine may delay it past the watch, which lets
+    // a fault pass once but never fails a good build.
     QTest::qWait(150);
     QCOMPARE(clicks.count(), 2);
 }
