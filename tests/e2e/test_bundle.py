@@ -171,7 +171,7 @@ class BundleWaylandTest(harness.KeptFolderTest):
         launcher = harness.Launcher(self, self.weston, self.course, env, hidden_packages(self))
         harness.wait_for(lambda: test_wayland.drawn_by_compositor(self.read_log(launcher)),
                          "the compositor to draw the main window", harness.START_TIMEOUT)
-        self.assertRegex(self.read_log(launcher), r"xdg_toplevel@\d+\.set_maximized\(\)")
+        self.assertRegex(self.read_log(launcher), r"xdg_toplevel%s\d+\.set_maximized\(\)" % test_wayland.AT)
         os.kill(launcher.pid, signal.SIGTERM)
         self.assertEqual(launcher.wait_exit(), 0)
 
