@@ -368,7 +368,8 @@ void launchThroughWine(benchmark::State &state)
         return;
     }
     const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", folder + "bin:" + savedPath);
+    const QByteArray pathWithWine = folder + "bin:" + savedPath;
+    qputenv("PATH", pathWithWine);
     pairedStart(state, lesson, folder, wine, {QByteArrayLiteral("wine"), lesson});
     qputenv("PATH", savedPath);
 }

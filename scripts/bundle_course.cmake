@@ -25,11 +25,15 @@ set(system_libraries
     # has it at least as new, and an older second copy breaks drivers built
     # against the system's.
     "^lib(stdc\\+\\+|gcc_s)\\.so"
-    # OpenGL and EGL, their dispatch and the drivers behind them.
-    "^lib(GL|EGL|GLX|GLESv1_CM|GLESv2|OpenGL|GLdispatch|gbm|drm)\\.so"
-    # The X11 and Wayland client libraries and the X protocol's extensions.
+    # OpenGL and EGL, their dispatch and the drivers behind them. Not
+    # libOpenGL, the dispatch's entry points for programs without GLX or EGL:
+    # only such programs bring it, and Qt's are the usual ones.
+    "^lib(GL|EGL|GLX|GLESv1_CM|GLESv2|GLdispatch|gbm|drm)\\.so"
+    # The X11 and Wayland client libraries, which every desktop of the release
+    # brings with its display server's clients. The libraries of the X
+    # protocol's extensions are not among them: a desktop without Qt programs
+    # may lack those that Qt uses (libxcb-xkb), so they go in.
     "^lib(X11|X11-xcb|Xau|Xdmcp|xcb)\\.so"
-    "^libxcb-(composite|damage|dpms|dri2|dri3|glx|present|randr|record|render|res|screensaver|shape|shm|sync|xf86dri|xfixes|xinerama|xinput|xkb|xtest|xv|xvmc)\\.so"
     "^libwayland-(client|cursor|egl)\\.so"
     # Text: fontconfig reads the system's configuration and caches, which follow
     # the system's own version; every desktop draws its text through these two.

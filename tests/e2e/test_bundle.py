@@ -22,7 +22,7 @@ BUNDLE = ".videolectures"
 HIDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "without_packages.py")
 # What each system must bring itself; none of it may be bundled.
 SYSTEM_LIBRARIES = ["libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libGL.so.1",
-                    "libEGL.so.1", "libOpenGL.so.0", "libX11.so.6", "libxcb.so.1",
+                    "libEGL.so.1", "libGLdispatch.so.0", "libX11.so.6", "libxcb.so.1",
                     "libwayland-client.so.0", "libfontconfig.so.1", "libfreetype.so.6"]
 FONTS = ["Z003-MediumItalic.pfb", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"]
 # Where a user's pointer would rest: over the photograph, away from every control.
@@ -47,6 +47,14 @@ def lay_out(root):
             raise AssertionError("cmake --install %s failed:\n%s"
                                  % (" ".join(extra), result.stdout.decode(errors="replace")))
     return course, lessons
+
+
+def system_package(library):
+    """The package that holds the system's copy of a library, by whatever name
+    the release gives it (Debian 13 renamed many for 64-bit time: libqt6core6t64)."""
+    out = subprocess.run(["dpkg-query", "-S", "*/" + library], stdout=subprocess.PIPE,
+                         check=True).stdout.decode()
+    return out.split(":")[0]
 
 
 def hidden_packages():
@@ -104,11 +112,16 @@ class BundleTest(harness.DisplayTest):
                 self.assertEqual((f.read(), os.stat(path).st_mtime_ns), before, lesson)
 
         libraries = os.listdir(os.path.join(self.bundle, "lib"))
-        for library in ["libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6", "libjpeg.so.62"]:
+        # A desktop without Qt programs may lack what Qt's xcb plugin and Qt's
+        # graphics use besides the display's and the drivers' libraries.
+        for library in ["libQt6Core.so.6", "libQt6Gui.so.6", "libQt6Widgets.so.6", "libjpeg.so.62",
+                        "libxcb-xkb.so.1", "libOpenGL.so.0"]:
             self.assertIn(library, libraries)
         self.assertEqual(sorted(set(SYSTEM_LIBRARIES) & set(libraries)), [])
         self.assertEqual(sorted(os.listdir(os.path.join(self.bundle, "fonts"))), sorted(FONTS))
-        for package in ["fonts-urw-base35", "fonts-dejavu-core", "libqt6core6", "libjpeg62-turbo"]:
+        packages = ["fonts-urw-base35", "fonts-dejavu-core"] + [
+            system_package(library) for library in ["libQt6Core.so.6", "libjpeg.so.62", "libxcb-xkb.so.1"]]
+        for package in packages:
             self.assertTrue(os.path.isfile(os.path.join(self.bundle, "licences", package, "copyright")),
                             "no licence of " + package)
         with open(os.path.join(self.folder, "qt.conf")) as f:
@@ -222,7 +235,7 @@ class BundleWaylandTest(harness.KeptFolderTest):
         launcher = harness.Launcher(self, self.weston, self.course, env, hidden_packages())
         harness.wait_for(lambda: test_wayland.drawn_by_compositor(self.read_log(launcher)),
                          "the compositor to draw the main window", harness.START_TIMEOUT)
-        self.assertRegex(self.read_log(launcher), r"xdg_toplevel@\d+\.set_maximized\(\)")
+        self.assertRegex(self.read_log(launcher), r"xdg_toplevel%s\d+\.set_maximized\(\)" % test_wayland.AT)
         os.kill(launcher.pid, signal.SIGTERM)
         self.assertEqual(launcher.wait_exit(), 0)
 

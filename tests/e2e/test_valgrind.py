@@ -6,7 +6,6 @@ import os
 import re
 import shutil
 import signal
-import subprocess
 import sys
 import time
 import unittest
@@ -22,9 +21,11 @@ SLOW = 240.0
 
 
 def instrumented_by_sanitizer(program):
-    out = subprocess.run(["ldd", program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL).stdout
-    return b"libasan" in out or b"libtsan" in out
+    # gcc links the sanitizer's runtime as a library, clang into the program;
+    # either way the program names the runtime's entry.
+    with open(program, "rb") as f:
+        image = f.read()
+    return b"__asan_init" in image or b"__tsan_init" in image
 
 
 class ValgrindTest(harness.DisplayTest):

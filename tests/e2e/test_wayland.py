@@ -21,15 +21,18 @@ LAUNCHER_ENV = {
     # of the compositor and what the compositor decided.
     "WAYLAND_DEBUG": "client",
 }
+# Between an interface's name and an object's id in that log: "@" up to
+# libwayland 1.22 (Debian 12), "#" from 1.23 (Debian 13).
+AT = "[@#]"
 
 
 def drawn_by_compositor(log):
     """Whether the compositor has answered a frame callback of the first toplevel's surface."""
-    toplevel = re.search(r"get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\)", log)
+    toplevel = re.search(r"get_xdg_surface\(new id xdg_surface%s\d+, wl_surface%s(\d+)\)" % (AT, AT), log)
     if not toplevel:
         return False
-    asked = re.compile(r"-> wl_surface@%s\.frame\(new id wl_callback@(\d+)\)" % toplevel.group(1))
-    answered = re.compile(r"\] wl_callback@(\d+)\.done\(")
+    asked = re.compile(r"-> wl_surface%s%s\.frame\(new id wl_callback%s(\d+)\)" % (AT, toplevel.group(1), AT))
+    answered = re.compile(r"\] wl_callback%s(\d+)\.done\(" % AT)
     pending = set()
     for line in log[toplevel.end():].splitlines():
         request = asked.search(line)
@@ -84,9 +87,9 @@ class WaylandTest(harness.KeptFolderTest):
         harness.wait_for(lambda: drawn_by_compositor(self.protocol(launcher)),
                          "the compositor to draw the main window", harness.START_TIMEOUT)
         log = self.protocol(launcher)
-        self.assertRegex(log, r'xdg_toplevel@\d+\.set_app_id\("videolectures"\)')
-        self.assertRegex(log, r"xdg_toplevel@\d+\.set_maximized\(\)")
-        sizes = [(int(w), int(h)) for w, h in re.findall(r"xdg_toplevel@\d+\.configure\((\d+), (\d+),", log)]
+        self.assertRegex(log, r'xdg_toplevel%s\d+\.set_app_id\("videolectures"\)' % AT)
+        self.assertRegex(log, r"xdg_toplevel%s\d+\.set_maximized\(\)" % AT)
+        sizes = [(int(w), int(h)) for w, h in re.findall(r"xdg_toplevel%s\d+\.configure\((\d+), (\d+)," % AT, log)]
         self.assertTrue(any(w > 0 and h > 0 for w, h in sizes), "the compositor chose no size: %r" % sizes)
 
         tab = self.atspi.find(app, self.at.ROLE_PAGE_TAB, "Уроки к лаб. работам")

@@ -15,6 +15,15 @@ using namespace lessons;
 
 namespace {
 
+// gcc tells of AddressSanitizer with a macro, clang only through a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Measured growth is about 200 kB over 10,000 launches (allocator and Qt's event
 // bookkeeping settling); a leak of even 200 bytes a launch would pass 2 MB.
 constexpr long kRssBoundKb = 2048;
@@ -132,12 +141,9 @@ void TestLaunchStress::launchMany(int count, int stayMs)
     const long grown = residentKilobytes() - rssBefore;
     qInfo("launches %d, at most %d alive, descriptors %d -> %d, RSS %ld -> %ld kB", count, alive, fdsBefore,
         openDescriptorCount(), rssBefore, residentKilobytes());
-#if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer keeps freed memory in quarantine; LeakSanitizer checks at exit instead.
-    Q_UNUSED(grown);
-#else
-    QVERIFY2(grown < kRssBoundKb, qPrintable(QStringLiteral("RSS grew by %1 kB").arg(grown)));
-#endif
+    if (!kAddressSanitizer)
+        QVERIFY2(grown < kRssBoundKb, qPrintable(QStringLiteral("RSS grew by %1 kB").arg(grown)));
 }
 
 void TestLaunchStress::manyShortLivedLessons()

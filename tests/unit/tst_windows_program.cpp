@@ -106,9 +106,12 @@ void TestWindowsProgram::wineOnPath()
     QDir::setCurrent(root + QStringLiteral("/good"));
 
     const QByteArray r = QFile::encodeName(root);
-    qputenv("PATH", ":.:good:" + r + "/plain:" + r + "/noexec:" + r + "/dir:" + r + "/good:" + r + "/later");
+    const QByteArray withWine
+        = ":.:good:" + r + "/plain:" + r + "/noexec:" + r + "/dir:" + r + "/good:" + r + "/later";
+    const QByteArray withoutWine = ":.:" + r + "/plain";
+    qputenv("PATH", withWine);
     const QByteArray found = lessons::wineOnPath();
-    qputenv("PATH", ":.:" + r + "/plain");
+    qputenv("PATH", withoutWine);
     const QByteArray none = lessons::wineOnPath();
 
     QDir::setCurrent(saveCwd);

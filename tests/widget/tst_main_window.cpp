@@ -93,7 +93,8 @@ void TestMainWindow::componentsInTheirPlaces()
         children.indexOf(form.findChild<QWidget *>(QStringLiteral("XPPanel1"))) < children.indexOf(pages));
 
     // At start-up the page control holds the focus, so no button shows a ring.
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_COMPARE(QApplication::focusWidget(), pages);
 }
 
@@ -175,7 +176,8 @@ void TestMainWindow::focusCycleFollowsCreationOrder()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *pages = form.findChild<ui::PageControl *>(QStringLiteral("RzPageControl1"));
     pages->setActivePageIndex(page);
     pages->setFocus(Qt::TabFocusReason);
@@ -196,7 +198,8 @@ void TestMainWindow::onlyLeftPressMovesFocus()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     auto *pages = form.findChild<ui::PageControl *>(QStringLiteral("RzPageControl1"));
     QTRY_COMPARE(QApplication::focusWidget(), pages);
 

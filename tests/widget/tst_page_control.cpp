@@ -63,7 +63,7 @@ struct Fixture {
     bool show()
     {
         window.show();
-        QApplication::setActiveWindow(&window);
+        window.activateWindow();
         return QTest::qWaitForWindowActive(&window);
     }
 
