@@ -165,6 +165,12 @@ private:
     void (*m_oldPipe)(int);
 };
 
+bool reapedOne(const QSignalSpy &reaped, pid_t pid)
+{
+    return std::any_of(reaped.begin(), reaped.end(),
+        [pid](const QVariantList &args) { return args.first().value<pid_t>() == pid; });
+}
+
 bool mkdirs(const QByteArray &path)
 {
     for (qsizetype i = 1; i <= path.size(); ++i) {
@@ -414,7 +420,7 @@ void TestLauncher::childThatRunsOnIsReapedWhenItEnds()
     QVERIFY(::kill(pid, 0) == 0);
     QVERIFY(reaped.isEmpty());
 
-    QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList {QVariant::fromValue(pid)}), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reapedOne(reaped, pid), 10000);
     QVERIFY2(
         timer.elapsed() >= kStayMs, qPrintable(QStringLiteral("reaped after %1 ms").arg(timer.elapsed())));
     // Collected: neither running nor a zombie.
@@ -509,7 +515,7 @@ void TestLauncher::windowsProgramStartsThroughWine()
     verifyCleanStart(r);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList {QVariant::fromValue(pid)}), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reapedOne(reaped, pid), 10000);
 }
 
 void TestLauncher::windowsProgramWithoutWine_data()
