@@ -3,6 +3,7 @@
 #include "app/abort.h"
 #include "app/app_rules.h"
 #include "app/first_frame_exit.h"
+#include "app/lesson_starts.h"
 #include "app/startup_work.h"
 #include "lessons/base_folders.h"
 #include "lessons/error_report.h"
@@ -107,6 +108,7 @@ Application::Application(int &argc, char **argv, StartupWork *startupWork)
     ui::installMainWindowAccessibility();
     ui::installAboutWindowAccessibility();
     lessons::setErrorReporter([this](const QString &message) { showErrorBox(message); });
+    showLessonStarts(this);
     installTerminationSignals();
     if (m_startupWork)
         m_startupWork->applicationMade();
