@@ -2,6 +2,7 @@
 
 #include "app/abort.h"
 #include "app/first_frame_exit.h"
+#include "app/lesson_starts.h"
 #include "app/startup_work.h"
 #include "app/title_and_message.h"
 #include "lessons/base_folders.h"
@@ -107,6 +108,7 @@ Application::Application(int &argc, char **argv, StartupWork *startupWork)
     ui::installMainWindowAccessibility();
     ui::installAboutWindowAccessibility();
     lessons::setErrorReporter([this](const QString &message) { showErrorBox(message); });
+    showLessonStarts(this);
     installTerminationSignals();
     if (m_startupWork)
         m_startupWork->applicationMade();

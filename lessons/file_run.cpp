@@ -3,6 +3,7 @@
 #include "lessons/base_folders.h"
 #include "lessons/error_report.h"
 #include "lessons/launcher.h"
+#include "lessons/start_tracker.h"
 
 namespace lessons {
 
@@ -18,10 +19,16 @@ bool FileRun::execute()
     // nothing is reported, as a disabled action does. No lesson button gets here.
     if (m_fileName.isEmpty())
         return false;
+    StartTracker &tracker = StartTracker::instance();
+    const QByteArray id = tracker.begin(m_fileName);
     try {
-        m_lastResult = startDetached(m_fileName, m_caseFoldFolder);
+        const Started started
+            = startProgram(m_fileName, m_caseFoldFolder, tracker.announced() ? id : QByteArray());
+        tracker.started(id, started.pid, started.throughWine);
+        m_lastResult = started.pid;
         return true;
     } catch (const LaunchError &e) {
+        tracker.failed(id);
         m_lastResult = -e.error();
         reportError(QString::fromLocal8Bit(e.what()));
         return false;

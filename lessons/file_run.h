@@ -18,6 +18,10 @@ public:
     void setFileName(const QByteArray &fileName) { m_fileName = fileName; }
     const QByteArray &fileName() const { return m_fileName; }
 
+    // Below this folder names are found whatever their case, and Wine children
+    // find the locale it carries; the launcher's own folder unless set.
+    void setCaseFoldFolder(const QByteArray &folder) { m_caseFoldFolder = folder; }
+
     // True when the program was started; false after a reported failure.
     bool execute();
 

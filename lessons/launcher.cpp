@@ -2,6 +2,7 @@
 
 #include "lessons/case_lookup.h"
 #include "lessons/windows_program.h"
+#include "lessons/wine_environment.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -23,6 +24,12 @@ namespace {
 constexpr int kPollIntervalMs = 500;
 constexpr char kNoWineHint[]
     = "Этот урок — программа Windows; чтобы его запустить, установите Wine (пакет wine).";
+constexpr char kNoWine32Hint[]
+    = "Этот урок — 32-разрядная программа Windows; чтобы его запустить, установите "
+      "32-разрядную часть Wine: пакет wine32 после sudo dpkg --add-architecture i386 "
+      "и sudo apt update.";
+constexpr char kCarriedLocales[] = ".videolectures/locale";
+constexpr char kSystemLocales[] = "/usr/lib/locale";
 
 // RAII for the two posix_spawn attribute objects.
 struct SpawnSetup {
@@ -45,7 +52,8 @@ struct SpawnSetup {
 
 // Own session, an empty signal mask, default dispositions and only descriptors
 // 0-2: the child starts as if from a fresh login, whatever we had set.
-int spawnDetached(pid_t *pid, const QByteArray &program, std::initializer_list<QByteArray> args)
+int spawnDetached(pid_t *pid, const QByteArray &program, std::initializer_list<QByteArray> args,
+    const QByteArrayList *environment = nullptr)
 {
     SpawnSetup setup;
     sigset_t all;
@@ -64,7 +72,32 @@ int spawnDetached(pid_t *pid, const QByteArray &program, std::initializer_list<Q
     for (const QByteArray &arg : args)
         argv.push_back(const_cast<char *>(arg.constData()));
     argv.push_back(nullptr);
-    return ::posix_spawn(pid, program.constData(), &setup.actions, &setup.attr, argv.data(), environ);
+    std::vector<char *> envp;
+    if (environment) {
+        envp.reserve(environment->size() + 1);
+        for (const QByteArray &entry : *environment)
+            envp.push_back(const_cast<char *>(entry.constData()));
+        envp.push_back(nullptr);
+    }
+    return ::posix_spawn(pid, program.constData(), &setup.actions, &setup.attr, argv.data(),
+        environment ? envp.data() : environ);
+}
+
+QByteArrayList ownEnvironment()
+{
+    QByteArrayList result;
+    for (char **entry = environ; *entry; ++entry)
+        result.append(QByteArray(*entry));
+    return result;
+}
+
+QByteArray carriedLocales(const QByteArray &launcherFolder)
+{
+    if (launcherFolder.isEmpty())
+        return {};
+    const QByteArray folder = launcherFolder + kCarriedLocales;
+    return ::access(QByteArray(folder + "/ru_RU.UTF-8/LC_CTYPE").constData(), R_OK) == 0 ? folder
+                                                                                         : QByteArray();
 }
 
 int pidfdOpen(pid_t pid)
@@ -77,9 +110,9 @@ int pidfdOpen(pid_t pid)
 #endif
 }
 
-bool reapIfEnded(pid_t pid)
+bool reapIfEnded(pid_t pid, int &status)
 {
-    int status = 0;
+    status = 0;
     pid_t r;
     do {
         r = ::waitpid(pid, &status, WNOHANG);
@@ -96,31 +129,52 @@ LaunchError::LaunchError(int error, const std::string &message)
 {
 }
 
-pid_t startDetached(const QByteArray &path, const QByteArray &caseFoldFolder)
+Started startProgram(const QByteArray &path, const QByteArray &launcherFolder, const QByteArray &startupId)
 {
+    // Native programs get the launcher's environment as it is, and no copy of it
+    // is made for them unless a startup ID goes in.
+    QByteArrayList withId;
+    if (!startupId.isEmpty()) {
+        withId = ownEnvironment();
+        putVariable(withId, "DESKTOP_STARTUP_ID", startupId);
+    }
+    const QByteArrayList *environment = startupId.isEmpty() ? nullptr : &withId;
+
     QByteArray onDisk = path;
-    pid_t pid = -1;
-    int error = spawnDetached(&pid, path, {path});
+    Started started;
+    int error = spawnDetached(&started.pid, path, {path}, environment);
     // The exact path is tried first, so that a course laid out as the table
     // names it costs no directory reads.
-    if (error == ENOENT && !caseFoldFolder.isEmpty() && path.startsWith(caseFoldFolder)) {
-        const QByteArray found = findIgnoringCase(caseFoldFolder, path.sliced(caseFoldFolder.size()));
+    if (error == ENOENT && !launcherFolder.isEmpty() && path.startsWith(launcherFolder)) {
+        const QByteArray found = findIgnoringCase(launcherFolder, path.sliced(launcherFolder.size()));
         if (!found.isEmpty() && found != path) {
             onDisk = found;
-            error = spawnDetached(&pid, onDisk, {onDisk});
+            error = spawnDetached(&started.pid, onDisk, {onDisk}, environment);
         }
     }
     // Only on the kernel's refusal: a binfmt handler for such files goes first.
-    if ((error == ENOEXEC || error == EACCES) && isWindowsProgram(onDisk)) {
+    const int machine = error == ENOEXEC || error == EACCES ? windowsMachine(onDisk) : -1;
+    if (machine >= 0) {
         const QByteArray wine = wineOnPath();
         if (wine.isEmpty())
             throw LaunchError(error, std::string(std::strerror(error)) + '\n' + kNoWineHint);
-        error = spawnDetached(&pid, wine, {QByteArrayLiteral("wine"), onDisk});
+        // Wine would first spend seconds on its settings folder, then end without a word.
+        if (machine == kMachineI386 && wine32Part(wine) == Wine32::Missing)
+            throw LaunchError(error, std::string(std::strerror(error)) + '\n' + kNoWine32Hint);
+        const QByteArrayList wineEnv = wineEnvironment(environment ? *environment : ownEnvironment(),
+            {localeInstalled, carriedLocales(launcherFolder), kSystemLocales});
+        error = spawnDetached(&started.pid, wine, {QByteArrayLiteral("wine"), onDisk}, &wineEnv);
+        started.throughWine = true;
     }
     if (error != 0)
         throw LaunchError(error, std::strerror(error));
-    ChildReaper::instance().watch(pid);
-    return pid;
+    ChildReaper::instance().watch(started.pid);
+    return started;
+}
+
+pid_t startDetached(const QByteArray &path, const QByteArray &caseFoldFolder)
+{
+    return startProgram(path, caseFoldFolder).pid;
 }
 
 ChildReaper::ChildReaper(QObject *parent)
@@ -150,13 +204,14 @@ void ChildReaper::watch(pid_t pid)
     ++m_watched;
     auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this, notifier, fd, pid] {
-        if (!reapIfEnded(pid))
+        int status = 0;
+        if (!reapIfEnded(pid, status))
             return;
         notifier->setEnabled(false);
         notifier->deleteLater();
         ::close(fd);
         --m_watched;
-        emit reaped(pid);
+        emit reaped(pid, status);
     });
 }
 
@@ -166,12 +221,13 @@ void ChildReaper::watchByPolling(pid_t pid)
     auto *timer = new QTimer(this);
     timer->setInterval(kPollIntervalMs);
     connect(timer, &QTimer::timeout, this, [this, timer, pid] {
-        if (!reapIfEnded(pid))
+        int status = 0;
+        if (!reapIfEnded(pid, status))
             return;
         timer->stop();
         timer->deleteLater();
         --m_watched;
-        emit reaped(pid);
+        emit reaped(pid, status);
     });
     timer->start();
 }

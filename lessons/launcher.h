@@ -19,12 +19,23 @@ private:
     int m_error;
 };
 
+struct Started {
+    pid_t pid = -1;
+    bool throughWine = false;
+};
+
 // Starts a program file as a process of its own, without a shell, arguments or
 // inherited descriptors beyond 0-2, in a new session, and never waits for it.
-// When path does not exist and lies below caseFoldFolder (ending with '/'), the
+// When path does not exist and lies below launcherFolder (ending with '/'), the
 // names below that folder are matched whatever their case. A Windows program
-// that the kernel refuses runs as "wine PATH", with the wine found on PATH.
-// Returns the child's pid; throws LaunchError when the program cannot start.
+// that the kernel refuses runs as "wine PATH", with the wine found on PATH and
+// a Cyrillic character type, from the launcher folder's .videolectures/locale
+// where the system has none. A startupId goes to the child as DESKTOP_STARTUP_ID.
+// Throws LaunchError when the program cannot start.
+Started startProgram(
+    const QByteArray &path, const QByteArray &launcherFolder, const QByteArray &startupId = {});
+
+// startProgram without a startup ID; returns the child's pid.
 pid_t startDetached(const QByteArray &path, const QByteArray &caseFoldFolder = {});
 
 // Collects the exit status of each started child as soon as it ends, so that
@@ -43,7 +54,8 @@ public:
     void setPidfdOpener(PidfdOpener opener);
 
 signals:
-    void reaped(pid_t pid);
+    // status as waitpid gives it.
+    void reaped(pid_t pid, int status);
 
 private:
     explicit ChildReaper(QObject *parent = nullptr);

@@ -605,6 +605,10 @@ class Launcher:
         self.click_client(px + TAB_STRIP_WIDTH // 2, cy)
 
     def click_button(self, page, number):
+        self.display.click(*self.button_center(page, number))
+
+    def button_center(self, page, number):
+        """The screen point at the middle of a lesson button."""
         if page == 1:
             top = 8 if number == 1 else 42 + (number - 2) * 32
             left, width, height = 16, 177, 35 if number == 1 else 33
@@ -613,7 +617,7 @@ class Launcher:
             left, width, height = 24, 169, 35 if number == 1 else 33
         cx = PAGE_CONTROL[0] + PAGES_ORIGIN[0] + left + width // 2
         cy = PAGE_CONTROL[1] + PAGES_ORIGIN[1] + top + height // 2
-        self.click_client(cx, cy)
+        return self.client_to_screen(cx, cy)
 
     def menu_bar_items(self):
         """Screen x ranges of the menu bar's captions, from left to right."""

@@ -12,6 +12,7 @@ from harness import Course
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "windows_lesson.c")
 COMPILER = "x86_64-w64-mingw32-gcc"
+COMPILER_32 = "i686-w64-mingw32-gcc"
 # As copied from the disc; the table names them Lessons/4/label.exe and LesKurs/bd_in_tabl.exe.
 ON_DISC = {(2, 1): "LESKURS/BD_IN_TABL.EXE", (1, 4): "LESSONS/4/LABEL.EXE"}
 # The first start creates the Wine prefix: some 15 s alone, much more on a loaded machine.
@@ -24,7 +25,8 @@ class WineTest(harness.DisplayTest):
 
     def setUp(self):
         super().setUp()
-        self.prefix = os.path.join(self.root, "wineprefix")
+        # One prefix for the test file: each new one costs Wine many seconds.
+        self.prefix = os.path.join(self.workdir, "wineprefix")
         self.addCleanup(self.end_wine)
 
     def end_wine(self):
@@ -44,26 +46,78 @@ class WineTest(harness.DisplayTest):
             except OSError:
                 pass
 
-    def test_buttons_start_windows_lessons_through_wine(self):
-        course = Course(self.root, folder=b"course", lessons=[])
-        program = os.path.join(self.root, "lesson.exe")
-        subprocess.run([COMPILER, "-O2", "-s", "-mwindows", "-o", program, SOURCE], check=True,
+    def build_lesson(self, compiler, name):
+        program = os.path.join(self.root, name)
+        subprocess.run([compiler, "-O2", "-s", "-mwindows", "-o", program, SOURCE], check=True,
                        timeout=harness.START_TIMEOUT)
-        for path in ON_DISC.values():
-            target = os.path.join(course.dir, os.fsencode(path))
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            shutil.copyfile(program, target)
-            os.chmod(target, 0o644)
+        return program
 
+    def start_wine_course(self, course, env=None):
         home = os.path.join(self.root, "home")
-        os.makedirs(home)
-        launcher = self.start(course=course, env={
+        os.makedirs(home, exist_ok=True)
+        return self.start(course=course, env=dict({
             "HOME": home,
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
             # No offers to download Mono or Gecko while the prefix is made.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
-        })
+        }, **(env or {})))
+
+    def test_russian_lesson_in_a_cyrillic_folder_under_an_english_desktop(self):
+        folder = "Курс лекций"
+        course = Course(self.root, folder=folder.encode(), lessons=[])
+        lesson = os.path.join(course.dir, b"LesKurs", b"bd_in_tabl.exe")
+        os.makedirs(os.path.dirname(lesson))
+        shutil.copyfile(self.build_lesson(COMPILER, "lesson64.exe"), lesson)
+        open(os.path.join(course.dir, b"LesKurs", b"data.txt"), "w").close()
+        # The course carries the Russian character type, as an installed one does.
+        shutil.copytree(os.fsencode(os.path.join(harness.options().build_dir, ".videolectures", "locale")),
+                        os.path.join(course.dir, b".videolectures", b"locale"))
+        launcher = self.start_wine_course(course, env={"LANG": "C.UTF-8", "LC_ALL": None, "LC_CTYPE": None})
+        started = os.path.join(os.path.dirname(course.dir), b"started.txt")
+
+        launcher.click_button(2, 1)
+
+        def marked():
+            if self.display.windows(pid=launcher.pid, name=BOX_TITLE):
+                raise AssertionError("the launcher shows an error box")
+            try:
+                with open(started, "rb") as f:
+                    return f.read().decode("cp1251").splitlines()
+            except FileNotFoundError:
+                return None
+        module, _, code_page, beside = harness.wait_for(
+            marked, "the Windows lesson to write its mark", FIRST_START_TIMEOUT)[-1].split("\t")
+        self.assertEqual(code_page, "1251")
+        self.assertTrue(module.endswith("\\%s\\LesKurs\\bd_in_tabl.exe" % folder), module)
+        self.assertEqual(beside, "1", "the lesson could not open the file beside it")
+
+    def test_32_bit_lesson_without_wine32_says_what_to_install(self):
+        if lessons_wine32_present():
+            self.skipTest("this Wine has its 32-bit part")
+        course = Course(self.root, folder=b"course", lessons=[])
+        lesson = os.path.join(course.dir, b"LesKurs", b"bd_in_tabl.exe")
+        os.makedirs(os.path.dirname(lesson))
+        shutil.copyfile(self.build_lesson(COMPILER_32, "lesson32.exe"), lesson)
+        unused = os.path.join(self.root, "unused-prefix")
+        launcher = self.start_wine_course(course, env={"WINEPREFIX": unused})
+        launcher.click_button(2, 1)
+        box = self.display.find_window("the error box", pid=launcher.pid, name=BOX_TITLE)
+        self.display.save_screenshot(os.path.join(self.root, "wine32-box.png"))
+        # Said at once: Wine did not even make its settings folder.
+        self.assertFalse(os.path.exists(unused))
+        self.display.key("Return")
+        harness.wait_for(lambda: box not in self.display.windows(pid=launcher.pid), "the error box to go")
+
+    def test_buttons_start_windows_lessons_through_wine(self):
+        course = Course(self.root, folder=b"course", lessons=[])
+        program = self.build_lesson(COMPILER, "lesson.exe")
+        for path in ON_DISC.values():
+            target = os.path.join(course.dir, os.fsencode(path))
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copyfile(program, target)
+            os.chmod(target, 0o644)
+        launcher = self.start_wine_course(course)
         # The launcher runs in the folder above the course; so do its lessons.
         started = os.path.join(os.path.dirname(course.dir), b"started.txt")
 
@@ -89,13 +143,18 @@ class WineTest(harness.DisplayTest):
                     return len(lines()) >= len(expected) and lines()
                 got = harness.wait_for(marked, "the Windows lesson %s to write its mark" % path,
                                        FIRST_START_TIMEOUT)
-                module, command = got[-1].split("\t")
+                module, command = got[-1].split("\t")[:2]
                 # Wine names the Unix file on its drive Z:, in the case it has on disk.
                 self.assertTrue(module.endswith("\\" + path.replace("/", "\\")), module)
                 self.assertEqual(command, "")
         self.assertEqual(len(lines()), len(expected))
 
 
+def lessons_wine32_present():
+    """Whether Debian's Wine here has its 32-bit loader, package wine32."""
+    return os.access("/usr/lib/wine/wine", os.X_OK)
+
+
 if __name__ == "__main__":
-    desktop_support.require(COMPILER, "wine", "wineserver")
+    desktop_support.require(COMPILER, COMPILER_32, "wine", "wineserver")
     harness.main()

@@ -1,7 +1,10 @@
 /* A Windows lesson program for the end-to-end test through Wine: appends its
- * own path and command line to started.txt in its current directory, then ends.
- * Built with mingw-w64 by the test itself. */
+ * own path, its command line, the ANSI code page and whether it can open
+ * data.txt beside itself to started.txt in its current directory, then ends.
+ * The path is in the ANSI code page, as a lesson of the course sees it. Built
+ * with mingw-w64 by the test itself. */
 #include <stdio.h>
+#include <string.h>
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command, int show)
@@ -12,10 +15,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command, int sh
     char self[MAX_PATH];
     if (!GetModuleFileNameA(NULL, self, sizeof self))
         return 2;
+    char beside[MAX_PATH + 16];
+    strcpy(beside, self);
+    char *slash = strrchr(beside, '\\');
+    strcpy(slash ? slash + 1 : beside, "data.txt");
+    FILE *data = fopen(beside, "r");
+    if (data)
+        fclose(data);
     FILE *f = fopen("started.txt", "a");
     if (!f)
         return 3;
-    fprintf(f, "%s\t%s\n", self, command);
+    fprintf(f, "%s\t%s\t%u\t%d\n", self, command, GetACP(), data != NULL);
     fclose(f);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "lessons/file_run.h"
 #include "lessons/launcher.h"
+#include "lessons/start_tracker.h"
+#include "lessons/wine_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,6 +167,12 @@ private:
     void (*m_oldPipe)(int);
 };
 
+bool reapedOne(const QSignalSpy &reaped, pid_t pid)
+{
+    return std::any_of(reaped.begin(), reaped.end(),
+        [pid](const QVariantList &args) { return args.first().value<pid_t>() == pid; });
+}
+
 bool mkdirs(const QByteArray &path)
 {
     for (qsizetype i = 1; i <= path.size(); ++i) {
@@ -198,6 +206,9 @@ private slots:
     void windowsProgramStartsThroughWine();
     void windowsProgramWithoutWine_data();
     void windowsProgramWithoutWine();
+    void wineStartThatFails_data();
+    void wineStartThatFails();
+    void wineChildEnvironment();
 
 private:
     QByteArray recordedPath() const { return m_dir.path().toLocal8Bit() + "/log"; }
@@ -412,7 +423,7 @@ void TestLauncher::childThatRunsOnIsReapedWhenItEnds()
     QVERIFY(::kill(pid, 0) == 0);
     QVERIFY(reaped.isEmpty());
 
-    QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList {QVariant::fromValue(pid)}), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reapedOne(reaped, pid), 10000);
     QVERIFY2(
         timer.elapsed() >= kStayMs, qPrintable(QStringLiteral("reaped after %1 ms").arg(timer.elapsed())));
     // Collected: neither running nor a zombie.
@@ -507,7 +518,7 @@ void TestLauncher::windowsProgramStartsThroughWine()
     verifyCleanStart(r);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(reaped.contains(QVariantList {QVariant::fromValue(pid)}), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reapedOne(reaped, pid), 10000);
 }
 
 void TestLauncher::windowsProgramWithoutWine_data()
@@ -544,6 +555,184 @@ void TestLauncher::windowsProgramWithoutWine()
     QCOMPARE(run.lastResult(), -error);
     QCOMPARE(reported.messages().size(), 1);
     QCOMPARE(reported.messages().first(), QString::fromLocal8Bit(std::strerror(error)) + u'\n' + kNoWineHint);
+}
+
+namespace {
+
+// How the launcher learns that a lesson's first window appeared, in the test.
+enum class Window { None, OfProcess, StartupRemove, AfterTimeBound };
+
+// A stand-in wine in root/bin that writes its environment to root/env, waits
+// for root/go and then ends with status; with a Debian layout beside it when
+// asked, with or without the 32-bit loader.
+bool writeStandInWine(const QByteArray &root, int status, const QByteArray &layout)
+{
+    if (!mkdirs(root + "bin") || !mkdirs(root + "lib/wine"))
+        return false;
+    const QByteArray script = "#!/bin/sh\nenv > '" + root + "env'\nwhile [ ! -e '" + root
+        + "go' ]; do sleep 0.02; done\nexit " + QByteArray::number(status) + '\n';
+    bool ok = writeFile(root + "bin/wine", script, 0755);
+    for (const QByteArray &loader : layout.split(' ')) {
+        if (!loader.isEmpty())
+            ok = ok && writeFile(root + "lib/wine/" + loader, "#!/bin/sh\n", 0755);
+    }
+    return ok;
+}
+
+} // namespace
+
+void TestLauncher::wineStartThatFails_data()
+{
+    QTest::addColumn<int>("machine");
+    QTest::addColumn<QByteArray>("layout"); // Debian's loaders beside the stand-in
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("windowSeen");
+    QTest::addColumn<QString>("reported"); // empty: no box
+
+    const QString exited1 = QStringLiteral("Wine не смог запустить этот урок (код завершения 1)");
+    const QString no32 = QString::fromLocal8Bit(std::strerror(EACCES))
+        + QStringLiteral("\nЭтот урок — 32-разрядная программа Windows; чтобы его запустить, установите "
+                         "32-разрядную часть Wine: пакет wine32 после sudo dpkg --add-architecture i386 "
+                         "и sudo apt update.");
+
+    QTest::newRow("exits 1 at once") << 0x8664 << QByteArray("wine64") << 1 << int(Window::None) << exited1;
+    QTest::newRow("exits 1 at once, other layout")
+        << 0x14C << QByteArray() << 1 << int(Window::None) << exited1;
+    QTest::newRow("32-bit, Wine has its 32-bit part")
+        << 0x14C << QByteArray("wine64 wine") << 1 << int(Window::None) << exited1;
+    QTest::newRow("32-bit, no 32-bit part")
+        << 0x14C << QByteArray("wine64") << 1 << int(Window::None) << no32;
+    QTest::newRow("killed") << 0x8664 << QByteArray() << 128 + SIGKILL << int(Window::None)
+                            << QStringLiteral("Wine не смог запустить этот урок (код завершения 137)");
+    QTest::newRow("exits 0 at once") << 0x8664 << QByteArray() << 0 << int(Window::None) << QString();
+    QTest::newRow("window of its process, then 1")
+        << 0x8664 << QByteArray() << 1 << int(Window::OfProcess) << QString();
+    QTest::newRow("startup notification removed, then 1")
+        << 0x8664 << QByteArray() << 1 << int(Window::StartupRemove) << QString();
+    QTest::newRow("no window list, time bound passed, then 1")
+        << 0x8664 << QByteArray() << 1 << int(Window::AfterTimeBound) << QString();
+}
+
+void TestLauncher::wineStartThatFails()
+{
+    QFETCH(int, machine);
+    QFETCH(QByteArray, layout);
+    QFETCH(int, status);
+    QFETCH(int, windowSeen);
+    const auto window = Window(windowSeen);
+    QFETCH(QString, reported);
+    const QByteArray root = m_dir.path().toLocal8Bit() + "/fails-" + QTest::currentDataTag() + '/';
+    QVERIFY(writeStandInWine(root, status, layout));
+    QVERIFY(mkdirs(root + "course/Lessons/7"));
+    QVERIFY(writeFile(root + "course/Lessons/7/radio.exe", fixtures::peImage(0x80, quint16(machine)), 0644));
+    if (window == Window::None)
+        QVERIFY(writeFile(root + "go", "", 0644));
+
+    StartTracker &tracker = StartTracker::instance();
+    tracker.setAnnounced(window != Window::AfterTimeBound);
+    if (window == Window::AfterTimeBound)
+        tracker.setTimeBound(std::chrono::milliseconds(50));
+    QByteArrayList ids;
+    const QMetaObject::Connection announced
+        = connect(&tracker, &StartTracker::announce, this, [&](const QByteArray &id) { ids.append(id); });
+    const auto restore = qScopeGuard([&] {
+        disconnect(announced);
+        tracker.setAnnounced(false);
+        tracker.setTimeBound(StartTracker::kTimeBound);
+        setErrorReporter({});
+    });
+    QStringList reports;
+    setErrorReporter([&](const QString &message) { reports.append(message); });
+    QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
+
+    FileRun run;
+    run.setCaseFoldFolder(root + "course/");
+    run.setFileName(root + "course/Lessons/7/radio.exe");
+    bool ran = false;
+    {
+        const WithPath path(root + "bin:/usr/bin:/bin");
+        ran = run.execute();
+    }
+    if (!ran) {
+        // Told before starting: Wine never ran.
+        QCOMPARE(reports, QStringList {reported});
+        QVERIFY(!QFile::exists(QString::fromLocal8Bit(root + "env")));
+        QVERIFY(!tracker.isPending());
+        return;
+    }
+    const pid_t pid = run.lastResult();
+    QCOMPARE(ids.size(), 1);
+    switch (window) {
+    case Window::None:
+        break;
+    case Window::OfProcess:
+        tracker.processShowedWindow(pid);
+        break;
+    case Window::StartupRemove:
+        tracker.windowShown(ids.first());
+        break;
+    case Window::AfterTimeBound:
+        QTRY_VERIFY_WITH_TIMEOUT(!tracker.isPending(), 10000);
+        break;
+    }
+    QVERIFY(writeFile(root + "go", "", 0644));
+    QTRY_VERIFY_WITH_TIMEOUT(reapedOne(reaped, pid), 10000);
+    QCOMPARE(reports, reported.isEmpty() ? QStringList() : QStringList {reported});
+    QVERIFY(!tracker.isPending());
+}
+
+void TestLauncher::wineChildEnvironment()
+{
+    const QByteArray root = m_dir.path().toLocal8Bit() + "/wine-environment/";
+    QVERIFY(writeStandInWine(root, 0, {}));
+    QVERIFY(writeFile(root + "go", "", 0644));
+    QVERIFY(mkdirs(root + "course/.videolectures/locale/ru_RU.UTF-8"));
+    QVERIFY(writeFile(root + "course/.videolectures/locale/ru_RU.UTF-8/LC_CTYPE", "", 0644));
+    QVERIFY(writeFile(root + "course/lesson.exe", fixtures::peImage(0x80, 0x8664), 0644));
+    StartTracker &tracker = StartTracker::instance();
+    tracker.setAnnounced(true);
+    const auto restore = qScopeGuard([&] { tracker.setAnnounced(false); });
+    QByteArray id;
+    const QMetaObject::Connection announced
+        = connect(&tracker, &StartTracker::announce, this, [&](const QByteArray &started) { id = started; });
+    QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
+
+    const QByteArray savedAll = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C.UTF-8");
+    FileRun run;
+    run.setCaseFoldFolder(root + "course/");
+    run.setFileName(root + "course/lesson.exe");
+    bool ran = false;
+    {
+        const WithPath path(root + "bin:/usr/bin:/bin");
+        ran = run.execute();
+    }
+    qputenv("LC_ALL", savedAll);
+    disconnect(announced);
+    QVERIFY(ran);
+    QTRY_VERIFY_WITH_TIMEOUT(reapedOne(reaped, run.lastResult()), 10000);
+
+    QFile file(QString::fromLocal8Bit(root + "env"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArrayList child = file.readAll().split('\n');
+    child.removeAll(QByteArray());
+    auto value = [&](const QByteArray &name) {
+        for (const QByteArray &entry : child) {
+            if (entry.startsWith(QByteArray(name + '=')))
+                return entry.sliced(name.size() + 1);
+        }
+        return QByteArray();
+    };
+    QCOMPARE(value("LC_CTYPE"), QByteArray("ru_RU.UTF-8"));
+    QCOMPARE(value("LC_ALL"), QByteArray());
+    QCOMPARE(value("LC_MESSAGES"), QByteArray("C.UTF-8"));
+    QCOMPARE(value("LOCPATH"),
+        localeInstalled("ru_RU.UTF-8") ? QByteArray()
+                                       : root + "course/.videolectures/locale:/usr/lib/locale");
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(value("DESKTOP_STARTUP_ID"), id);
+    QCOMPARE(value("HOME"), qgetenv("HOME"));
+    QCOMPARE(value("VL_RECORDER_LOG"), recordedPath());
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

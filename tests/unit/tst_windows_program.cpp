@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,8 +18,12 @@ private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void recognisesPeHeaders_data();
     void recognisesPeHeaders();
+    void machineField_data();
+    void machineField();
     void onlyRegularFiles();
     void wineOnPath();
+    void wine32Part_data();
+    void wine32Part();
 
 private:
     QTemporaryDir m_dir;
@@ -75,6 +80,30 @@ void TestWindowsProgram::recognisesPeHeaders()
     QCOMPARE(lessons::isWindowsProgram(QFile::encodeName(file.fileName())), windows);
 }
 
+void TestWindowsProgram::machineField_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("machine");
+
+    QTest::newRow("32-bit") << peImage(0x80, 0x14C) << 0x14C;
+    QTest::newRow("64-bit") << peImage(0x80, 0x8664) << 0x8664;
+    QTest::newRow("ARM64") << peImage(0x40, 0xAA64) << 0xAA64;
+    QTest::newRow("ends after the signature") << peImage().left(0x84) << 0;
+    QTest::newRow("ends inside the field") << peImage().left(0x85) << 0;
+    QTest::newRow("no Windows program") << peImage(0x80).left(0x60) << -1;
+}
+
+void TestWindowsProgram::machineField()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, machine);
+    QFile file(m_dir.filePath(QStringLiteral("machine-") + QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    QCOMPARE(lessons::windowsMachine(QFile::encodeName(file.fileName())), machine);
+}
+
 void TestWindowsProgram::onlyRegularFiles()
 {
     const QByteArray dir = QFile::encodeName(m_dir.filePath(QStringLiteral("folder.exe")));
@@ -118,6 +147,43 @@ void TestWindowsProgram::wineOnPath()
     qputenv("PATH", saved);
     QCOMPARE(found, r + "/good/wine");
     QCOMPARE(none, QByteArray());
+}
+
+void TestWindowsProgram::wine32Part_data()
+{
+    QTest::addColumn<QByteArrayList>("files"); // below the folder of bin/wine; '+' marks executable
+    QTest::addColumn<int>("part");
+
+    using lessons::Wine32;
+    QTest::newRow("Debian, wine64 only") << QByteArrayList {"+lib/wine/wine64"} << int(Wine32::Missing);
+    QTest::newRow("Debian, wine32 and wine64")
+        << QByteArrayList {"+lib/wine/wine64", "+lib/wine/wine"} << int(Wine32::Present);
+    QTest::newRow("Debian, wine32 only") << QByteArrayList {"+lib/wine/wine"} << int(Wine32::Present);
+    QTest::newRow("wine32 loader not executable")
+        << QByteArrayList {"+lib/wine/wine64", "lib/wine/wine"} << int(Wine32::Missing);
+    QTest::newRow("another layout") << QByteArrayList {"lib/wine/x86_64-unix/ntdll.so"}
+                                    << int(Wine32::Unknown);
+    QTest::newRow("nothing beside it") << QByteArrayList {} << int(Wine32::Unknown);
+}
+
+void TestWindowsProgram::wine32Part()
+{
+    QFETCH(QByteArrayList, files);
+    QFETCH(int, part);
+    const QString root
+        = m_dir.filePath(QStringLiteral("wine32-") + QString::fromLatin1(QTest::currentDataTag()));
+    files.append("+bin/wine");
+    for (QByteArray file : files) {
+        const bool executable = file.startsWith('+');
+        if (executable)
+            file.remove(0, 1);
+        const QString path = root + u'/' + QString::fromLatin1(file);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.setPermissions(QFile::ReadOwner | (executable ? QFile::ExeOwner : QFile::Permissions())));
+    }
+    QCOMPARE(int(lessons::wine32Part(QFile::encodeName(root) + "/bin/wine")), part);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsProgram)
