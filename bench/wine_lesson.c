@@ -22,8 +22,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command, int sh
     c.lpszClassName = "vl_bench_lesson";
     c.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     RegisterClassA(&c);
-    HWND window = CreateWindowA("vl_bench_lesson", "vl-bench-wine-lesson", WS_OVERLAPPEDWINDOW,
-        CW_USEDEFAULT, CW_USEDEFAULT, 320, 200, NULL, NULL, instance, NULL);
+    HWND window = CreateWindowA("vl_bench_lesson", "vl-bench-wine-lesson", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+        CW_USEDEFAULT, 320, 200, NULL, NULL, instance, NULL);
     ShowWindow(window, show);
     MSG m;
     while (GetMessageA(&m, NULL, 0, 0) > 0) {
