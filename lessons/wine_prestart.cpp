@@ -23,8 +23,9 @@ namespace {
 constexpr char kSetUpMark[] = "/.update-timestamp";
 constexpr char kUpdatesDisabled[] = "disable";
 constexpr char kDevNull[] = "/dev/null";
-// posix_spawn cannot lower a child's priority, and nothing can raise it again:
-// coreutils' nice does it in the child, without a shell.
+// glibc's posix_spawn sets neither a nice value nor the idle policy, and the
+// launcher could not raise its own priority back after lending it: coreutils'
+// nice lowers it in the child, without a shell.
 constexpr char kNice[] = "/usr/bin/nice";
 constexpr char kLowestNice[] = "19";
 
