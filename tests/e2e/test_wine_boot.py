@@ -17,7 +17,7 @@ SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support
 COMPILER = "x86_64-w64-mingw32-gcc"
 LESSON = "LesKurs/bd_in_tabl.exe"
 # Setting a prefix up takes some 25 s alone, minutes on a loaded machine.
-PREFIX_TIMEOUT = 600.0
+PREFIX_TIMEOUT = 300.0
 BOOT_TIMEOUT = 240.0
 # How long nothing of Wine may start where nothing should: a start comes
 # within milliseconds of the first frame, so this is ample.
