@@ -222,6 +222,12 @@ def button_centre(page, number):
             harness.PAGE_CONTROL[1] + harness.PAGES_ORIGIN[1] + top + height // 2)
 
 
+def met(ratios, goal):
+    if not ratios:
+        return "—"
+    return "yes" if statistics.median(ratios) <= goal else "**no**"
+
+
 def cpu_seconds(pid):
     total = 0
     for tid in os.listdir("/proc/%d/task" % pid):
@@ -318,13 +324,12 @@ def main():
             "| Windows lesson, click to its window, settings folder and no Wine running: "
             "launcher vs `wine PROGRAM` | %s | %s | %s | ≤ 0.30× | %s |"
             % (spread(ready, " s"), spread(shell, " s"), spread(ratios, "×"),
-               "yes" if statistics.median(ratios) <= 0.3 else "**no**"),
+               met(ratios, 0.3)),
             "| … no settings folder yet (no background start) | %s | %s | %s | (measured) | — |"
             % (spread(fresh, " s"), spread(fresh_shell, " s"),
                spread([a / b for a, b in zip(fresh, fresh_shell)], "×")),
             "| first complete frame, Windows course with vs without the background start | | | %s "
-            "| ≤ 1.05× | %s |" % (spread(frame_ratios, "×"),
-                                   "yes" if statistics.median(frame_ratios) <= 1.05 else "**no**"),
+            "| ≤ 1.05× | %s |" % (spread(frame_ratios, "×"), met(frame_ratios, 1.05)),
             "| launcher's own CPU 2–%g s after the first frame, with vs without | %s | %s | %s | "
             "unchanged | — |" % (args.click_after, spread(idle_on, " ms/s", 1000), spread(idle_off, " ms/s", 1000),
                                  spread([a / b for a, b in zip(idle_on, idle_off)], "×")),
