@@ -7,12 +7,15 @@
 #include "app/title_and_message.h"
 #include "lessons/base_folders.h"
 #include "lessons/error_report.h"
+#include "lessons/lesson_program.h"
+#include "lessons/wine_prestart.h"
 #include "resources/resource_paths.h"
 #include "ui/about_window/accessibility.h"
 #include "ui/about_window/tform2.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/accessibility.h"
 #include "ui/main_window/background.h"
+#include "ui/main_window/lesson_buttons.h"
 #include "ui/main_window/page_control.h"
 #include "ui/main_window/tform1.h"
 
@@ -92,6 +95,17 @@ public:
 private:
     std::function<void()> m_then;
 };
+
+// For a course of Windows lessons, Wine's seconds of start-up are spent while
+// the user reads the window, not after the first click.
+void prestartWine(QObject *parent, const lessons::BaseFolders &folders)
+{
+    QByteArrayList programs;
+    for (const ui::LessonButton &button : ui::kLessonButtons)
+        programs.append(lessons::programFile(folders, button.program));
+    if (lessons::WinePrestart::wanted(programs, lessons::executableFolder(lessons::ownExecutablePath())))
+        (new lessons::WinePrestart(parent))->start();
+}
 
 } // namespace
 
@@ -179,6 +193,7 @@ int Application::run()
         // The start-up thread's last work is for the first frame.
         if (m_startupWork)
             new AfterFirstPaint(client, [work = m_startupWork] { work->thread().close(); });
+        new AfterFirstPaint(client, [this] { prestartWine(this, m_form1->baseFolders()); });
     }
     exec();
     destroyWindows();

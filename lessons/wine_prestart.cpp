@@ -1,0 +1,206 @@
+#include "lessons/wine_prestart.h"
+
+#include "lessons/case_lookup.h"
+#include "lessons/launcher.h"
+#include "lessons/windows_program.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <initializer_list>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace lessons {
+
+namespace {
+
+// Written by Wine into a settings folder once set up for a wine.inf of that time.
+constexpr char kSetUpMark[] = "/.update-timestamp";
+constexpr char kUpdatesDisabled[] = "disable";
+constexpr char kDevNull[] = "/dev/null";
+// glibc's posix_spawn sets neither a nice value nor the idle policy, and the
+// launcher could not raise its own priority back after lending it: coreutils'
+// nice lowers it in the child, without a shell.
+constexpr char kNice[] = "/usr/bin/nice";
+constexpr char kLowestNice[] = "19";
+
+// Started as a lesson is (own session, a clean signal state, nothing inherited
+// beyond descriptors 0-2), but reading from input or nothing and writing to
+// nothing: a background job has nothing to say on the launcher's terminal.
+int spawnQuiet(pid_t *pid, const QByteArray &program, std::initializer_list<QByteArray> args, int input)
+{
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_init(&actions);
+
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, kDevNull, O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, kDevNull, O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    std::vector<char *> argv;
+    for (const QByteArray &arg : args)
+        argv.push_back(const_cast<char *>(arg.constData()));
+    argv.push_back(nullptr);
+    const int error = ::posix_spawn(pid, program.constData(), &actions, &attr, argv.data(), environ);
+
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return error;
+}
+
+// Wine installs its programs in one folder and its data under ../share/wine.
+QByteArray besideWine(const QByteArray &wine, const char *name)
+{
+    return wine.left(wine.lastIndexOf('/') + 1).append(name);
+}
+
+QByteArray wineInfOf(const QByteArray &wine)
+{
+    const QByteArray bin = wine.left(wine.lastIndexOf('/'));
+    return bin.left(bin.lastIndexOf('/') + 1).append("share/wine/wine.inf");
+}
+
+QByteArray onDisk(const QByteArray &path, const QByteArray &caseFoldFolder)
+{
+    if (::access(path.constData(), F_OK) == 0 || caseFoldFolder.isEmpty() || !path.startsWith(caseFoldFolder))
+        return path;
+    return findIgnoringCase(caseFoldFolder, path.sliced(caseFoldFolder.size()));
+}
+
+QByteArray readSmallFile(const QByteArray &path, bool *ok)
+{
+    char buffer[64];
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    *ok = fd >= 0;
+    if (fd < 0)
+        return {};
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, sizeof buffer - 1);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    return QByteArray(buffer, std::max<ssize_t>(n, 0));
+}
+
+} // namespace
+
+QByteArray winePrefix()
+{
+    const QByteArray prefix = qgetenv("WINEPREFIX");
+    if (!prefix.isEmpty())
+        return prefix;
+    const QByteArray home = qgetenv("HOME");
+    return home.isEmpty() ? QByteArray() : home + "/.wine";
+}
+
+bool winePrefixReady(const QByteArray &prefix, const QByteArray &wineInf)
+{
+    if (prefix.isEmpty())
+        return false;
+    bool ok = false;
+    const QByteArray mark = readSmallFile(prefix + kSetUpMark, &ok);
+    if (!ok)
+        return false;
+    if (mark.startsWith(kUpdatesDisabled))
+        return true;
+    struct stat st { };
+    if (wineInf.isEmpty() || ::stat(wineInf.constData(), &st) != 0)
+        return true;
+    return std::strtoull(mark.constData(), nullptr, 10) == static_cast<unsigned long long>(st.st_mtime);
+}
+
+WinePrestart::WinePrestart(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WinePrestart::~WinePrestart()
+{
+    // The holder reads its end of the pipe to the end and then ends.
+    if (m_holderInput >= 0)
+        ::close(m_holderInput);
+}
+
+bool WinePrestart::wanted(const QByteArrayList &programs, const QByteArray &caseFoldFolder)
+{
+    const QByteArray wine = wineOnPath();
+    if (wine.isEmpty() || !winePrefixReady(winePrefix(), wineInfOf(wine)))
+        return false;
+    return std::any_of(programs.cbegin(), programs.cend(), [&caseFoldFolder](const QByteArray &program) {
+        const QByteArray path = onDisk(program, caseFoldFolder);
+        return !path.isEmpty() && isWindowsProgram(path);
+    });
+}
+
+void WinePrestart::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_wine = wineOnPath();
+    if (m_wine.isEmpty()) {
+        emit holderStarted(-1);
+        return;
+    }
+    // Its parent ends once the server is ready; without it, the holder's Wine
+    // would start one at the holder's priority.
+    const QByteArray server = besideWine(m_wine, "wineserver");
+    if (::access(server.constData(), X_OK) != 0
+        || spawnQuiet(&m_server, server, {QByteArrayLiteral("wineserver")}, -1) != 0) {
+        startHolder();
+        return;
+    }
+    connect(&ChildReaper::instance(), &ChildReaper::reaped, this, [this](pid_t pid) {
+        if (pid == m_server)
+            startHolder();
+    });
+    ChildReaper::instance().watch(m_server);
+}
+
+void WinePrestart::startHolder()
+{
+    if (m_holder > 0)
+        return;
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        emit holderStarted(-1);
+        return;
+    }
+    // Every Wine process that the holder brings up inherits its priority.
+    pid_t pid = -1;
+    const QByteArray cmd = QByteArrayLiteral("cmd");
+    const int error = ::access(kNice, X_OK) == 0
+        ? spawnQuiet(&pid, kNice,
+            {QByteArrayLiteral("nice"), QByteArrayLiteral("-n"), kLowestNice, m_wine, cmd}, pipe[0])
+        : spawnQuiet(&pid, m_wine, {QByteArrayLiteral("wine"), cmd}, pipe[0]);
+    ::close(pipe[0]);
+    if (error != 0) {
+        ::close(pipe[1]);
+        emit holderStarted(-1);
+        return;
+    }
+    m_holder = pid;
+    m_holderInput = pipe[1];
+    ChildReaper::instance().watch(m_holder);
+    emit holderStarted(m_holder);
+}
+
+} // namespace lessons

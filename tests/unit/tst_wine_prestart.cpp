@@ -1,0 +1,227 @@
+#include "lessons/launcher.h"
+#include "lessons/wine_prestart.h"
+#include "tests/fixtures/pe_image.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace lessons;
+
+namespace {
+
+constexpr qint64 kInfTime = 1676758571;
+
+// Stand-ins for Wine's programs: each notes its priority and its standard
+// descriptors. The server ends, as Wine's does once it is ready, when the test
+// lets it; the "wine" holder reads its input to the end.
+constexpr char kServer[] = R"sh(#!/bin/sh
+echo "server nice=$(cut -d' ' -f19 /proc/$$/stat) args=$*" >>"$VL_WINE_LOG"
+while [ ! -e "$VL_WINE_LOG.ready" ]; do sleep 0.05; done
+)sh";
+constexpr char kWine[] = R"sh(#!/bin/sh
+echo "holder nice=$(cut -d' ' -f19 /proc/$$/stat) args=$* in=$(readlink /proc/$$/fd/0) out=$(readlink /proc/$$/fd/1) err=$(readlink /proc/$$/fd/2)" >>"$VL_WINE_LOG"
+cat >/dev/null
+echo "holder input ended" >>"$VL_WINE_LOG"
+)sh";
+
+void writeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    QVERIFY(file.setPermissions(permissions));
+}
+
+// Environment variables set for as long as it lives.
+class WithEnvironment {
+public:
+    WithEnvironment(std::initializer_list<std::pair<const char *, QByteArray>> values)
+    {
+        for (const auto &[name, value] : values) {
+            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            qputenv(name, value);
+        }
+    }
+    ~WithEnvironment()
+    {
+        for (const Saved &s : m_saved) {
+            if (s.set)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char *name;
+        QByteArray value;
+        bool set;
+    };
+    QList<Saved> m_saved;
+};
+
+} // namespace
+
+class TestWinePrestart final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void prefixReady_data();
+    void prefixReady();
+    void wanted_data();
+    void wanted();
+    void startsServerThenHolderThatEndsWithUs();
+
+private:
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+    QByteArray bytes(const QString &relative) const { return QFile::encodeName(path(relative)); }
+    QString log() const { return path(QStringLiteral("wine.log")); }
+    QStringList logLines() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestWinePrestart::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    writeFile(path(QStringLiteral("bin/wine")), kWine, QFile::ReadOwner | QFile::ExeOwner);
+    writeFile(path(QStringLiteral("bin/wineserver")), kServer, QFile::ReadOwner | QFile::ExeOwner);
+    writeFile(path(QStringLiteral("share/wine/wine.inf")), "[Version]\n", QFile::ReadOwner);
+    const utimbuf times {kInfTime, kInfTime};
+    QCOMPARE(::utime(bytes(QStringLiteral("share/wine/wine.inf")).constData(), &times), 0);
+}
+
+QStringList TestWinePrestart::logLines() const
+{
+    QFile file(log());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void TestWinePrestart::prefixReady_data()
+{
+    QTest::addColumn<QByteArray>("mark"); // the content of .update-timestamp; null: no such file
+    QTest::addColumn<bool>("withInf");
+    QTest::addColumn<bool>("ready");
+
+    const QByteArray same = QByteArray::number(kInfTime) + '\n';
+    QTest::newRow("set up for this Wine") << same << true << true;
+    QTest::newRow("set up for an older Wine") << QByteArray("1600000000\n") << true << false;
+    QTest::newRow("updates turned off") << QByteArray("disable\n") << true << true;
+    QTest::newRow("never set up") << QByteArray() << true << false;
+    QTest::newRow("set up, wine.inf not where expected") << QByteArray("1600000000\n") << false << true;
+}
+
+void TestWinePrestart::prefixReady()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, withInf);
+    QFETCH(bool, ready);
+    if (!mark.isNull())
+        writeFile(
+            path(QStringLiteral("prefix/.update-timestamp")), mark, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray inf
+        = withInf ? bytes(QStringLiteral("share/wine/wine.inf")) : bytes(QStringLiteral("none.inf"));
+    QCOMPARE(winePrefixReady(bytes(QStringLiteral("prefix")), inf), ready);
+}
+
+void TestWinePrestart::wanted_data()
+{
+    QTest::addColumn<QString>("onDisk"); // the one lesson file, below the launcher's folder
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<bool>("wineOnPath");
+    QTest::addColumn<bool>("prefixSetUp");
+    QTest::addColumn<bool>("wanted");
+
+    const QString asNamed = QStringLiteral("LesKurs/bd_in_tabl.exe");
+    const QString upper = QStringLiteral("LESKURS/BD_IN_TABL.EXE");
+    QTest::newRow("Windows lesson") << asNamed << true << true << true << true;
+    QTest::newRow("Windows lesson in upper case") << upper << true << true << true << true;
+    QTest::newRow("native lesson") << asNamed << false << true << true << false;
+    QTest::newRow("no lesson at all") << QString() << false << true << true << false;
+    QTest::newRow("no wine") << asNamed << true << false << true << false;
+    QTest::newRow("no settings folder yet") << asNamed << true << true << false << false;
+}
+
+void TestWinePrestart::wanted()
+{
+    QFETCH(QString, onDisk);
+    QFETCH(bool, windows);
+    QFETCH(bool, wineOnPath);
+    QFETCH(bool, prefixSetUp);
+    QFETCH(bool, wanted);
+
+    const QString course = QStringLiteral("course/");
+    if (!onDisk.isEmpty()) {
+        const QByteArray content = windows ? fixtures::peImage(0x80, 0x8664)
+                                           : QByteArray("\x7f"
+                                                        "ELF");
+        writeFile(path(course + onDisk), content, QFile::ReadOwner);
+    }
+    if (prefixSetUp)
+        writeFile(path(QStringLiteral("prefix/.update-timestamp")), QByteArray::number(kInfTime) + '\n',
+            QFile::ReadOwner | QFile::WriteOwner);
+    const WithEnvironment env {
+        {"PATH", wineOnPath ? bytes(QStringLiteral("bin")) : bytes(QStringLiteral("empty"))},
+        {"WINEPREFIX", bytes(QStringLiteral("prefix"))},
+    };
+    const QByteArray folder = bytes(course) + '/';
+    const QByteArrayList programs = {folder + "Lessons/1/kalk.exe", folder + "LesKurs/bd_in_tabl.exe"};
+    QCOMPARE(WinePrestart::wanted(programs, folder), wanted);
+}
+
+void TestWinePrestart::startsServerThenHolderThatEndsWithUs()
+{
+    // The stand-ins need the system's tools after our "wine".
+    const QByteArray path = bytes(QStringLiteral("bin")) + ':' + qgetenv("PATH");
+    const WithEnvironment env {{"PATH", path}, {"VL_WINE_LOG", QFile::encodeName(log())}};
+    auto prestart = std::make_unique<WinePrestart>();
+    QSignalSpy started(prestart.get(), &WinePrestart::holderStarted);
+    QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
+    prestart->start();
+    QTRY_COMPARE_WITH_TIMEOUT(logLines().size(), 1, 30000);
+    // The holder waits for the server, or its Wine would start one of its own.
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(logLines().size(), 1);
+    writeFile(log() + QStringLiteral(".ready"), {}, QFile::ReadOwner);
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 30000);
+    const pid_t holder = started.at(0).at(0).value<pid_t>();
+    QVERIFY(holder > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines().size(), 2, 30000);
+
+    // The server first and as the lessons run; the holder once it is up, at the lowest priority.
+    const QStringList lines = logLines();
+    QCOMPARE(lines.at(0), QStringLiteral("server nice=0 args="));
+    QVERIFY2(
+        lines.at(1).startsWith(QStringLiteral("holder nice=19 args=cmd in=pipe:")), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(1).endsWith(QStringLiteral(" out=/dev/null err=/dev/null")), qPrintable(lines.at(1)));
+    QCOMPARE(::getpgid(holder), holder);
+
+    prestart->start();
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(::kill(holder, 0), 0);
+
+    prestart.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().contains(QStringLiteral("holder input ended")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(reaped.cbegin(), reaped.cend(),
+            [holder](const QList<QVariant> &args) { return args.at(0).value<pid_t>() == holder; }),
+        30000);
+}
+
+QTEST_MAIN(TestWinePrestart)
+#include "tst_wine_prestart.moc"
