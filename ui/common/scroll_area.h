@@ -4,8 +4,9 @@
 
 namespace ui {
 
-// A scroll area whose widget is never smaller than its minimum size, with
-// frameless scroll bars shown in the same step as the resize that needs them.
+// A frameless scroll area that sizes its widget to the viewport, never below the
+// widget's minimum size, and shows or hides its scroll bars in the same step as
+// the resize that needs it.
 class ScrollArea : public QScrollArea {
     Q_OBJECT
 
@@ -13,7 +14,6 @@ public:
     struct Bars {
         bool horizontal = false;
         bool vertical = false;
-        bool operator==(const Bars &) const = default;
     };
     // The bars that a viewport of `room`, less the room the bars take
     // (`barExtents`: the vertical bar's width, the horizontal one's height),
