@@ -41,8 +41,9 @@ set(system_libraries
 
 # The fonts the windows are drawn with, by the Debian package that holds them.
 # Z003 comes in three formats there; an installed launcher draws with the
-# Type 1 one, which Qt does not embolden for the bold captions as it does the
-# OpenType one, so the bundle takes that one too and draws the same.
+# Type 1 one, so the bundle takes that one too and draws the same pixels. The
+# launcher emboldens the bold captions itself, whatever the format: Qt does so
+# only for the OpenType one.
 set(fonts
     fonts-urw-base35 Z003-MediumItalic.pfb
     fonts-dejavu-core DejaVuSans.ttf

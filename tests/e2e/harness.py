@@ -82,7 +82,8 @@ _running = set()
 
 
 def options():
-    """Paths given on the command line: --build-dir, --program, --recorder and --clock-face."""
+    """Paths given on the command line: --build-dir, --program, --recorder, --clock-face
+    and --first-frame."""
     if _options is None:
         raise RuntimeError("call harness.main() to run the tests")
     return _options
@@ -96,6 +97,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--recorder", required=True)
     parser.add_argument("--clock-face", required=True)
+    parser.add_argument("--first-frame", required=True)
     _options, rest = parser.parse_known_args()
     signal.signal(signal.SIGTERM, _interrupt)
     atexit.register(lambda: [kill_quietly(p.pid) for p in _running if p.poll() is None])

@@ -213,10 +213,11 @@ void TestHighDensity::pageControlTabsAndFrame()
     QVERIFY(control->hasFocus());
 
     // Left out: the captions, though not the ends of the focus rectangle beyond them,
-    // and the unselected tab's gradient, which is smooth at any density.
+    // with the column past them that their emboldened descenders reach, and the
+    // unselected tab's gradient, which is smooth at any density.
     QRegion leftOut;
     for (int i = 0; i < control->count(); ++i)
-        leftOut += control->captionRect(i).adjusted(0, 1, 0, -1);
+        leftOut += control->captionRect(i).adjusted(0, 1, 1, -1);
     const int unselected = 1 - control->activePageIndex();
     leftOut += control->tabRect(unselected).adjusted(1, 0, 0, 0);
     const QStringList faults = unlikeAtDoubleSize(control, leftOut);

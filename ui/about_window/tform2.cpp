@@ -7,12 +7,12 @@
 #include "ui/about_window/taskbar_hint.h"
 #include "ui/about_window/thumb_image.h"
 #include "ui/common/fonts.h"
+#include "ui/common/scroll_area.h"
 #include "ui/common/xp_button.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -57,10 +57,7 @@ TForm2::TForm2(QWidget *parent)
     setPalette(white);
     setAutoFillBackground(true);
 
-    m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setFocusPolicy(Qt::NoFocus);
-    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea = new ScrollArea(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);

@@ -1,5 +1,6 @@
 #include "ui/common/xp_button.h"
 
+#include "ui/common/caption_text.h"
 #include "ui/common/focus_rect.h"
 
 #include <QFocusEvent>
@@ -227,7 +228,7 @@ void XPButton::drawOutline(QPainter &painter) const
 void XPButton::drawCaption(QPainter &painter) const
 {
     painter.setPen(m_fontColor);
-    painter.drawText(captionRect(size()), kCaptionFlags, drawnCaption());
+    ui::drawCaption(painter, captionRect(size()), kCaptionFlags, drawnCaption());
 }
 
 void XPButton::drawFocusRect(QPainter &painter) const

@@ -1,5 +1,6 @@
 #include "ui/main_window/page_control.h"
 
+#include "ui/common/caption_text.h"
 #include "ui/common/focus_rect.h"
 #include "ui/common/system_colors.h"
 
@@ -441,7 +442,7 @@ void PageControl::drawTab(QPainter &painter, int index) const
     painter.translate(text.left(), text.bottom() + 1);
     painter.rotate(-90);
     painter.setPen(sysColor(SysColor::BtnText, palette()));
-    painter.drawText(QRect(0, 0, text.height(), text.width()), Qt::AlignCenter | Qt::TextSingleLine,
+    drawCaption(painter, QRect(0, 0, text.height(), text.width()), Qt::AlignCenter | Qt::TextSingleLine,
         m_pages.at(index)->caption());
     painter.restore();
 }

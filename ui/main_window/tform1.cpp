@@ -3,6 +3,7 @@
 #include "lessons/file_run.h"
 #include "lessons/lesson_program.h"
 #include "ui/common/fonts.h"
+#include "ui/common/scroll_area.h"
 #include "ui/common/xp_button.h"
 #include "ui/main_window/anim_title.h"
 #include "ui/main_window/background.h"
@@ -17,7 +18,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenuBar>
-#include <QScrollArea>
 
 namespace ui {
 
@@ -47,11 +47,8 @@ TForm1::TForm1(QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kInitialCaption);
 
-    m_scrollArea = new QScrollArea(this);
+    m_scrollArea = new ScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("ScrollArea"));
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setFocusPolicy(Qt::NoFocus);
-    m_scrollArea->setWidgetResizable(true);
     m_client = new ClientArea;
     m_scrollArea->setWidget(m_client);
     setCentralWidget(m_scrollArea);
