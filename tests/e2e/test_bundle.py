@@ -79,6 +79,8 @@ class BundleTest(harness.DisplayTest):
             self.assertIn(library, libraries)
         self.assertEqual(sorted(set(SYSTEM_LIBRARIES) & set(libraries)), [])
         self.assertEqual(sorted(os.listdir(os.path.join(self.bundle, "fonts"))), sorted(FONTS))
+        # The character type that Windows lessons read Russian through where the system has none.
+        self.assertTrue(os.path.isfile(os.path.join(self.bundle, "locale", "ru_RU.UTF-8", "LC_CTYPE")))
         for package in ["fonts-urw-base35", "fonts-dejavu-core", "libqt6core6", "libjpeg62-turbo"]:
             self.assertTrue(os.path.isfile(os.path.join(self.bundle, "licences", package, "copyright")),
                             "no licence of " + package)
