@@ -100,15 +100,6 @@ void StartTracker::processShowedWindow(pid_t pid)
     }
 }
 
-bool StartTracker::isPendingProcess(pid_t pid) const
-{
-    for (const auto &[id, start] : m_starts) {
-        if (start.pid == pid && start.pending)
-            return true;
-    }
-    return false;
-}
-
 void StartTracker::end(const QByteArray &id, Start &start, bool byProgram)
 {
     if (!start.pending)

@@ -44,8 +44,6 @@ public:
     void processShowedWindow(pid_t pid);
 
     bool isPending() const { return m_pending > 0; }
-    int pendingCount() const { return m_pending; }
-    bool isPendingProcess(pid_t pid) const;
 
 signals:
     // A start begins: the startup notification's "new".

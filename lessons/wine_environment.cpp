@@ -1,6 +1,5 @@
 #include "lessons/wine_environment.h"
 
-#include <clocale>
 #include <locale.h>
 #include <sys/stat.h>
 

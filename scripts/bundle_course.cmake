@@ -155,7 +155,11 @@ foreach(package IN LISTS packages)
 endforeach()
 file(WRITE "${bundle}/licences/packages.txt" "${sources}")
 
-# The old folder may hold what is no longer needed.
+# The old folder may hold what is no longer needed; the locale that the default
+# component has just put there stays.
+if(EXISTS "${prefix}/${bundle_name}/locale")
+    file(COPY "${prefix}/${bundle_name}/locale" DESTINATION "${bundle}")
+endif()
 file(REMOVE_RECURSE "${prefix}/${bundle_name}")
 file(RENAME "${bundle}" "${prefix}/${bundle_name}")
 vl_set_runpath("${program}" "$ORIGIN/${bundle_name}/lib")

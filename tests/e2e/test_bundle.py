@@ -119,6 +119,8 @@ class BundleTest(harness.DisplayTest):
             self.assertIn(library, libraries)
         self.assertEqual(sorted(set(SYSTEM_LIBRARIES) & set(libraries)), [])
         self.assertEqual(sorted(os.listdir(os.path.join(self.bundle, "fonts"))), sorted(FONTS))
+        # The character type that Windows lessons read Russian through where the system has none.
+        self.assertTrue(os.path.isfile(os.path.join(self.bundle, "locale", "ru_RU.UTF-8", "LC_CTYPE")))
         packages = ["fonts-urw-base35", "fonts-dejavu-core"] + [
             system_package(library) for library in ["libQt6Core.so.6", "libjpeg.so.62", "libxcb-xkb.so.1"]]
         for package in packages:

@@ -93,7 +93,7 @@ class WineTest(harness.DisplayTest):
         self.assertEqual(beside, "1", "the lesson could not open the file beside it")
 
     def test_32_bit_lesson_without_wine32_says_what_to_install(self):
-        if lessons_wine32_present():
+        if wine_has_32_bit_part():
             self.skipTest("this Wine has its 32-bit part")
         course = Course(self.root, folder=b"course", lessons=[])
         lesson = os.path.join(course.dir, b"LesKurs", b"bd_in_tabl.exe")
@@ -150,7 +150,7 @@ class WineTest(harness.DisplayTest):
         self.assertEqual(len(lines()), len(expected))
 
 
-def lessons_wine32_present():
+def wine_has_32_bit_part():
     """Whether Debian's Wine here has its 32-bit loader, package wine32."""
     return os.access("/usr/lib/wine/wine", os.X_OK)
 

@@ -4,6 +4,7 @@
  * top-level window with _NET_WM_PID and stays until it is killed. With
  * VL_WINDOW_LESSON_REMOVE=1 it ends its startup notification itself, as the
  * common toolkits do. */
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -66,8 +67,15 @@ int main(void)
     const xcb_window_t root = it.data->root;
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t background = it.data->white_pixel;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 200, 120, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+    /* In the bottom-right corner, away from the launcher's buttons and the pointer on them. */
+    const int16_t x = (int16_t)(it.data->width_in_pixels - 240),
+                  y = (int16_t)(it.data->height_in_pixels - 160);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, x, y, 200, 120, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
         XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &background);
+    /* WM_NORMAL_HINTS with a user-given position, which the window manager keeps. */
+    uint32_t hints[18] = {1 /* USPosition */, (uint32_t)x, (uint32_t)y, 200, 120};
+    xcb_change_property(
+        c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     const uint32_t pid = (uint32_t)getpid();
     xcb_change_property(
         c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
