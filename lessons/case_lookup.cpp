@@ -55,7 +55,7 @@ QByteArray findIgnoringCase(const QByteArray &folder, const QByteArray &relative
         const QByteArrayView name = QByteArrayView(relative).sliced(start, end - start);
         const QByteArray parent = path;
         path += name;
-        struct stat st { };
+        struct stat st {};
         if (!name.isEmpty() && ::lstat(path.constData(), &st) != 0) {
             const QByteArray onDisk = onlyEntryLike(parent, name);
             if (onDisk.isEmpty())

@@ -27,8 +27,7 @@ void reportError(const QString &message)
 
 void reportErrorLater(QObject *context, const QString &message)
 {
-    QMetaObject::invokeMethod(
-        context, [message] { reportError(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(context, [message] { reportError(message); }, Qt::QueuedConnection);
 }
 
 } // namespace lessons

@@ -34,7 +34,7 @@ bool readAt(int fd, off_t offset, unsigned char *into, size_t size)
 // The offset of the PE signature, or -1 when the file is no Windows program.
 off_t peHeader(int fd)
 {
-    struct stat st { };
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kDosHeaderSize)
         return -1;
     unsigned char dos[kDosHeaderSize];
@@ -53,7 +53,7 @@ off_t peHeader(int fd)
 
 bool isExecutableFile(const QByteArray &path)
 {
-    struct stat st { };
+    struct stat st {};
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.constData(), X_OK) == 0;
 }
 

@@ -52,7 +52,7 @@ bool givesCyrillic(const QByteArray &locale)
 
 bool isFolder(const QByteArray &path)
 {
-    struct stat st { };
+    struct stat st {};
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -121,7 +121,7 @@ bool winePrefixReady(const QByteArray &prefix, const QByteArray &wineInf)
         return false;
     if (mark.startsWith(kUpdatesDisabled))
         return true;
-    struct stat st { };
+    struct stat st {};
     if (wineInf.isEmpty() || ::stat(wineInf.constData(), &st) != 0)
         return true;
     return std::strtoull(mark.constData(), nullptr, 10) == static_cast<unsigned long long>(st.st_mtime);
@@ -189,7 +189,7 @@ void WinePrestart::startHolder()
     const QByteArray cmd = QByteArrayLiteral("cmd");
     const int error = ::access(kNice, X_OK) == 0
         ? spawnQuiet(&pid, kNice,
-            {QByteArrayLiteral("nice"), QByteArrayLiteral("-n"), kLowestNice, m_wine, cmd}, pipe[0])
+              {QByteArrayLiteral("nice"), QByteArrayLiteral("-n"), kLowestNice, m_wine, cmd}, pipe[0])
         : spawnQuiet(&pid, m_wine, {QByteArrayLiteral("wine"), cmd}, pipe[0]);
     ::close(pipe[0]);
     if (error != 0) {

@@ -15,7 +15,7 @@ class ReportedErrors {
 public:
     ReportedErrors()
         : m_previous(
-            lessons::setErrorReporter([this](const QString &message) { m_messages.append(message); }))
+              lessons::setErrorReporter([this](const QString &message) { m_messages.append(message); }))
     {
     }
     ~ReportedErrors() { lessons::setErrorReporter(std::move(m_previous)); }

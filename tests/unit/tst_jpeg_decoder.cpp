@@ -176,9 +176,9 @@ void TestJpegDecoder::decodesColourSpaces()
             && qAbs(qGreen(got) - qGreen(want)) <= kTolerance && qAbs(qBlue(got) - qBlue(want)) <= kTolerance;
         QVERIFY2(near && qAlpha(got) == 0xff,
             qPrintable(QStringLiteral("quadrant %1: got #%2, want #%3")
-                           .arg(i)
-                           .arg(got, 8, 16, QLatin1Char('0'))
-                           .arg(want, 8, 16, QLatin1Char('0'))));
+                    .arg(i)
+                    .arg(got, 8, 16, QLatin1Char('0'))
+                    .arg(want, 8, 16, QLatin1Char('0'))));
     }
 }
 

@@ -229,8 +229,8 @@ void TestMainWindow::failedLaunchIsReportedAndNextOneRuns()
     form.ur10Click();
     QCOMPARE(reported.messages().size(), 2);
     QVERIFY(form.findChild<lessons::FileRun *>(QStringLiteral("FileRun1"))
-                ->fileName()
-                .endsWith("Lessons/4/label.exe"));
+            ->fileName()
+            .endsWith("Lessons/4/label.exe"));
 }
 
 void TestMainWindow::aboutIsRequestedByItsMenuItem()

@@ -185,10 +185,10 @@ private slots:
         QVERIFY(left > inside.left());
         QVERIFY2(qAbs((left - inside.left()) - (inside.right() - right)) <= 1,
             qPrintable(QStringLiteral("%1 %2 in %3..%4")
-                           .arg(left)
-                           .arg(right)
-                           .arg(inside.left())
-                           .arg(inside.right())));
+                    .arg(left)
+                    .arg(right)
+                    .arg(inside.left())
+                    .arg(inside.right())));
         bool textColorSeen = false;
         const QColor text = ui::sysColor(ui::SysColor::MenuText, bar->palette());
         for (int y = inside.top(); y <= inside.bottom() && !textColorSeen; ++y) {

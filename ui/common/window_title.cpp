@@ -62,13 +62,13 @@ void setExactWindowTitle(QWidget *window, const QString &title)
     else if (!window->windowTitle().isEmpty())
         writeEmptyNativeTitle(window, [&] { window->setWindowTitle(title); });
     else
-        writeEmptyNativeTitle(window, [] {});
+        writeEmptyNativeTitle(window, [] { });
 }
 
 void restoreEmptyWindowTitle(QWidget *window)
 {
     if (window->windowTitle().isEmpty())
-        writeEmptyNativeTitle(window, [] {});
+        writeEmptyNativeTitle(window, [] { });
 }
 
 } // namespace ui

@@ -58,8 +58,7 @@ namespace lesson_buttons_detail {
 
 // Handlers are told apart as template arguments: comparing member pointers with
 // == is no constant expression under UBSan's null check.
-template <auto> struct Tag {
-};
+template <auto> struct Tag { };
 
 template <auto handler, std::size_t... I> consteval std::size_t firstRowOf(std::index_sequence<I...>)
 {
