@@ -48,7 +48,7 @@ class WineTest(harness.DisplayTest):
         course = Course(self.root, folder=b"course", lessons=[])
         program = os.path.join(self.root, "lesson.exe")
         subprocess.run([COMPILER, "-O2", "-s", "-mwindows", "-o", program, SOURCE], check=True,
-                       timeout=harness.START_TIMEOUT)
+                       timeout=harness.WORK_TIMEOUT)
         for path in ON_DISC.values():
             target = os.path.join(course.dir, os.fsencode(path))
             os.makedirs(os.path.dirname(target), exist_ok=True)
