@@ -22,8 +22,9 @@ import unittest
 # Generous: a loaded two-core CI machine may take seconds to map a window.
 TIMEOUT = 30.0
 START_TIMEOUT = 60.0
-# cmake --install copies and rewrites files; the bundle, dozens of libraries.
-INSTALL_TIMEOUT = 1200.0
+# Tools that do real work (cmake --install of the bundle, a compiler, localedef)
+# take many times longer on a loaded machine.
+WORK_TIMEOUT = 1200.0
 POLL = 0.05
 
 # Lesson programs relative to the executable's folder.

@@ -42,7 +42,7 @@ def lay_out(root):
     for extra in ([], ["--component", "bundle"]):
         result = subprocess.run([shutil.which("cmake"), "--install", harness.options().build_dir,
                                  "--prefix", prefix] + extra, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=harness.INSTALL_TIMEOUT)
+                                stderr=subprocess.STDOUT, timeout=harness.WORK_TIMEOUT)
         if result.returncode != 0:
             raise AssertionError("cmake --install %s failed:\n%s"
                                  % (" ".join(extra), result.stdout.decode(errors="replace")))
@@ -193,20 +193,21 @@ class BundleTest(harness.DisplayTest):
 
         # The clocks tick apart, and on a loaded machine two whole grabs take
         # longer than a second: where the first two grabs differ (the clock,
-        # if nothing else), grab that box alone until both show the same second.
-        # The bundled one is grabbed between two grabs of the installed one, and
-        # shows what the installed one showed at one of them.
+        # if nothing else), that box alone is grabbed from each in turn. Both
+        # clocks pass through the same seconds, each when its own timer and the
+        # machine let it: they draw alike once both have shown one same face.
         first, second = client(installed), client(bundled)
         box = differing_box(first, second)
-        deadline = time.monotonic() + harness.START_TIMEOUT
-        while box is not None:
-            before, shot, after = client(installed, box), client(bundled, box), client(installed, box)
-            if shot.data in (before.data, after.data):
-                break
+        faces = {installed: set(), bundled: set()}
+        # Each turn grabs two boxes of a few pixels; five minutes is hundreds of turns.
+        deadline = time.monotonic() + 5 * harness.START_TIMEOUT
+        while box is not None and not faces[installed] & faces[bundled]:
             if time.monotonic() > deadline:
                 keep(first, second)
                 self.fail("the bundled launcher draws otherwise than the installed one in "
                           "%r of the client area; both grabs are kept" % (box,))
+            for launcher in (installed, bundled):
+                faces[launcher].add(client(launcher, box).data)
         for launcher in (installed, bundled):
             launcher.display.close_request(launcher.window)
             self.assertEqual(launcher.wait_exit(), 0)

@@ -53,7 +53,7 @@ class DesktopEntryTest(harness.DisplayTest):
             env["DESTDIR"] = destdir
         result = subprocess.run([shutil.which("cmake"), "--install", harness.options().build_dir,
                                  "--prefix", prefix], env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=harness.INSTALL_TIMEOUT)
+                                stderr=subprocess.STDOUT, timeout=harness.WORK_TIMEOUT)
         self.assertEqual(result.returncode, 0, result.stdout.decode(errors="replace"))
         return (destdir or "") + prefix
 

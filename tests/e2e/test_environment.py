@@ -42,7 +42,7 @@ def draw_clock(folder, locale, times=()):
     run = subprocess.run([harness.options().clock_face, folder, locale] + list(times),
                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                         timeout=harness.START_TIMEOUT)
+                         timeout=harness.WORK_TIMEOUT)
     if run.returncode != 0:
         raise RuntimeError("the clock's face was not drawn: " + run.stderr.decode(errors="replace"))
     faces = {}
@@ -202,7 +202,7 @@ class EnvironmentTest(harness.DisplayTest):
         subprocess.run(["localedef", "-i", "fi_FI", "-f", "UTF-8",
                         os.path.join(cls.locales, FINNISH)],
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True,
-                       timeout=harness.START_TIMEOUT)
+                       timeout=harness.WORK_TIMEOUT)
 
     def read_only_folder(self):
         """A folder where the launcher can create nothing, and the command that

@@ -53,7 +53,7 @@ class RunpathTest(harness.KeptFolderTest):
         course = os.path.join(self.root, "course")
         result = subprocess.run([shutil.which("cmake"), "--install", harness.options().build_dir,
                                  "--prefix", course], stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=harness.START_TIMEOUT)
+                                stderr=subprocess.STDOUT, timeout=harness.WORK_TIMEOUT)
         self.assertEqual(result.returncode, 0, result.stdout.decode(errors="replace"))
         assert_search_path_inside(self, os.path.join(course, "videolectures"), course)
 

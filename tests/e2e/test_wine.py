@@ -49,7 +49,7 @@ class WineTest(harness.DisplayTest):
     def build_lesson(self, compiler, name):
         program = os.path.join(self.root, name)
         subprocess.run([compiler, "-O2", "-s", "-mwindows", "-o", program, SOURCE], check=True,
-                       timeout=harness.START_TIMEOUT)
+                       timeout=harness.WORK_TIMEOUT)
         return program
 
     def start_wine_course(self, course, env=None):

@@ -41,7 +41,7 @@ class WineBootTest(harness.DisplayTest):
             cls.end_wine(cls.prefix)
             cls.program = os.path.join(cls.workdir, "lesson.exe")
             subprocess.run([COMPILER, "-O2", "-s", "-mwindows", "-o", cls.program, SOURCE],
-                           check=True, timeout=harness.START_TIMEOUT)
+                           check=True, timeout=harness.WORK_TIMEOUT)
         except BaseException:
             super().tearDownClass()
             raise
