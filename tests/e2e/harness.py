@@ -226,8 +226,10 @@ class Display:
         read_end, write_end = os.pipe()
         try:
             self.xvfb = self._spawn(
+                # Autorepeat off in effect: on a loaded machine a key that xdotool
+                # holds past the server's 660 ms delay arrives several times.
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 "%dx%dx24" % self.size, "-nolisten", "tcp", "-noreset"],
+                 "%dx%dx24" % self.size, "-nolisten", "tcp", "-noreset", "-ardelay", "60000"],
                 "xvfb.log", pass_fds=(write_end,))
             os.close(write_end)
             write_end = -1
