@@ -130,9 +130,16 @@ Application::Application(int &argc, char **argv, StartupWork *startupWork)
 
 Application::~Application()
 {
+    // Its jobs use the toolkit (the bus connection, images), which ends with the
+    // application object; main's own order would join it only after that.
+    if (m_startupWork)
+        m_startupWork->thread().join();
     lessons::setErrorReporter({});
     for (const int sig : kTerminationSignals)
         std::signal(sig, SIG_DFL);
+    // The notifier must not watch a closed descriptor, which the next open may reuse.
+    delete m_signalNotifier;
+    m_signalNotifier = nullptr;
     for (int &fd : g_signalPipe) {
         if (fd >= 0)
             ::close(fd);

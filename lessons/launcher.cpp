@@ -1,5 +1,6 @@
 #include "lessons/launcher.h"
 
+#include "lessons/application_singleton.h"
 #include "lessons/case_lookup.h"
 #include "lessons/windows_program.h"
 #include "lessons/wine_environment.h"
@@ -185,8 +186,7 @@ ChildReaper::ChildReaper(QObject *parent)
 
 ChildReaper &ChildReaper::instance()
 {
-    static ChildReaper reaper;
-    return reaper;
+    return applicationSingleton<ChildReaper>([] { return new ChildReaper; });
 }
 
 void ChildReaper::setPidfdOpener(PidfdOpener opener)

@@ -39,7 +39,8 @@ Started startProgram(
 pid_t startDetached(const QByteArray &path, const QByteArray &caseFoldFolder = {});
 
 // Collects the exit status of each started child as soon as it ends, so that
-// none is left as a zombie. Lives on the GUI thread.
+// none is left as a zombie. Lives on the GUI thread; instance() is deleted with
+// the application object.
 class ChildReaper : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "lessons/start_tracker.h"
 
+#include "lessons/application_singleton.h"
 #include "lessons/error_report.h"
 #include "lessons/launcher.h"
 
@@ -33,8 +34,7 @@ StartTracker::StartTracker(QObject *parent)
 
 StartTracker &StartTracker::instance()
 {
-    static StartTracker tracker;
-    return tracker;
+    return applicationSingleton<StartTracker>([] { return new StartTracker; });
 }
 
 QByteArray StartTracker::begin(const QByteArray &program)

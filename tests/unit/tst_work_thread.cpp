@@ -14,6 +14,7 @@ class TestWorkThread final : public QObject {
 private slots:
     void runsJobsInTurnElsewhere();
     void carriesAJobsError();
+    void finishesItsJobsAfterClosing_data();
     void finishesItsJobsAfterClosing();
     void keepsOffItsCreatorsCpu();
 };
@@ -48,8 +49,16 @@ void TestWorkThread::carriesAJobsError()
     QCOMPARE(after.get(), 7);
 }
 
+void TestWorkThread::finishesItsJobsAfterClosing_data()
+{
+    QTest::addColumn<bool>("join");
+    QTest::newRow("closed, then destroyed") << false;
+    QTest::newRow("joined, then destroyed") << true;
+}
+
 void TestWorkThread::finishesItsJobsAfterClosing()
 {
+    QFETCH(bool, join);
     std::vector<int> done;
     {
         ui::WorkThread thread;
@@ -59,7 +68,12 @@ void TestWorkThread::finishesItsJobsAfterClosing()
                 done.push_back(i);
             });
         }
-        thread.close();
+        if (join) {
+            thread.join();
+            QCOMPARE(done, (std::vector<int> {0, 1, 2}));
+        } else {
+            thread.close();
+        }
         QVERIFY(!thread.run([] { return 1; }).valid());
     }
     QCOMPARE(done, (std::vector<int> {0, 1, 2}));

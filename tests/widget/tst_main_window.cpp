@@ -2,6 +2,7 @@
 #include "tests/support/reported_errors.h"
 #include "ui/common/fonts.h"
 #include "ui/common/xp_button.h"
+#include "ui/main_window/lesson_buttons.h"
 #include "ui/main_window/page_control.h"
 #include "ui/main_window/tform1.h"
 
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -150,6 +152,14 @@ void TestMainWindow::buttons()
     const QByteArray folder = QCoreApplication::applicationDirPath().toLocal8Bit() + '/';
     QCOMPARE(form.findChild<lessons::FileRun *>(QStringLiteral("FileRun1"))->fileName(), folder + program);
     QCOMPARE(reported.messages(), QStringList {QString::fromLocal8Bit(std::strerror(ENOENT))});
+
+    // The row's own program, which the demo course and Wine's background start
+    // read, is the one its click runs, also where a handler serves two rows.
+    QCOMPARE(form.findChildren<XPButton *>(button).size(), 1);
+    const QByteArray name = button.toLatin1();
+    const auto row = std::ranges::find(ui::kLessonButtons, std::string_view(name), &ui::LessonButton::name);
+    QVERIFY(row != ui::kLessonButtons.end());
+    QCOMPARE(lessons::programFile(form.baseFolders(), row->program), folder + program);
 }
 
 void TestMainWindow::focusCycleFollowsCreationOrder_data()

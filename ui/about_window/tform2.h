@@ -23,11 +23,6 @@ public:
     // it is hidden or shown.
     void showAbout();
 
-    ThumbImage *JvThumbImage1 = nullptr;
-    RaisedLabel *RzLabel1 = nullptr;
-    RaisedLabel *RzLabel2 = nullptr;
-    XPButton *XPButton1 = nullptr;
-
 public slots:
     void XPButton1Click();
 
@@ -45,6 +40,13 @@ private:
     void followActiveMonitor();
     void fitOuterSizeToFrame();
     void layOutPicture();
+
+    // Components: set once in the constructor; outside code and tests find
+    // them by their object names.
+    ThumbImage *JvThumbImage1 = nullptr;
+    RaisedLabel *RzLabel1 = nullptr;
+    RaisedLabel *RzLabel2 = nullptr;
+    XPButton *XPButton1 = nullptr;
 
     QScrollArea *m_scrollArea = nullptr;
     bool m_placed = false;

@@ -3,6 +3,8 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <utility>
+
 namespace ui {
 
 namespace {
@@ -56,8 +58,13 @@ WorkThread::WorkThread()
 
 WorkThread::~WorkThread()
 {
+    join();
+}
+
+void WorkThread::join()
+{
     close();
-    if (m_started)
+    if (std::exchange(m_started, false))
         ::pthread_join(m_thread, nullptr);
 }
 

@@ -35,6 +35,8 @@ public:
 
     // No jobs from now on; the thread ends after the ones it has.
     void close();
+    // Closes and waits until the thread has ended.
+    void join();
 
 private:
     bool post(std::packaged_task<void()> job);

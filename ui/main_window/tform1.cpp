@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QMenuBar>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -32,6 +34,14 @@ constexpr QColor kButtonFontColor(0, 0, 255);
 QString latin1(std::string_view s)
 {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The program of a handler's first row; ur7Click has two rows with one program.
+const lessons::LessonProgram &programOf(void (TForm1::*handler)())
+{
+    const auto row = std::ranges::find(kLessonButtons, handler, &LessonButton::handler);
+    Q_ASSERT(row != kLessonButtons.end());
+    return row->program;
 }
 
 } // namespace
@@ -118,7 +128,7 @@ void TForm1::createPages()
     RzPageControl1->addPage(TabSheet2);
 
     for (const LessonButton &row : kLessonButtons) {
-        auto *button = new XPButton(row.caption.toString(), RzPageControl1->page(row.page));
+        auto *button = new XPButton(row.caption.toString(), RzPageControl1->page(static_cast<int>(row.page)));
         button->setObjectName(latin1(row.name));
         button->setGeometry(row.rect);
         button->setFont(corsiva);
@@ -168,68 +178,61 @@ void TForm1::launchLesson(const lessons::LessonProgram &program)
     FileRun1->execute();
 }
 
-// Each handler starts the program of its row; ur7Click serves two rows with one program.
-template <void (TForm1::*handler)()>
-static constexpr lessons::LessonProgram kProgramOf = [] {
-    static_assert(kLessonRowOf<handler> < kLessonButtons.size(), "no lesson button is bound to this handler");
-    return kLessonButtons[kLessonRowOf<handler>].program;
-}();
-
 void TForm1::XPButton1Click()
 {
-    launchLesson(kProgramOf<&TForm1::XPButton1Click>);
+    launchLesson(programOf(&TForm1::XPButton1Click));
 }
 void TForm1::ur7Click()
 {
-    launchLesson(kProgramOf<&TForm1::ur7Click>);
+    launchLesson(programOf(&TForm1::ur7Click));
 }
 void TForm1::ur9Click()
 {
-    launchLesson(kProgramOf<&TForm1::ur9Click>);
+    launchLesson(programOf(&TForm1::ur9Click));
 }
 void TForm1::ur10Click()
 {
-    launchLesson(kProgramOf<&TForm1::ur10Click>);
+    launchLesson(programOf(&TForm1::ur10Click));
 }
 void TForm1::ur11Click()
 {
-    launchLesson(kProgramOf<&TForm1::ur11Click>);
+    launchLesson(programOf(&TForm1::ur11Click));
 }
 void TForm1::XPButton6Click()
 {
-    launchLesson(kProgramOf<&TForm1::XPButton6Click>);
+    launchLesson(programOf(&TForm1::XPButton6Click));
 }
 void TForm1::XPButton2Click()
 {
-    launchLesson(kProgramOf<&TForm1::XPButton2Click>);
+    launchLesson(programOf(&TForm1::XPButton2Click));
 }
 void TForm1::XPButton3Click()
 {
-    launchLesson(kProgramOf<&TForm1::XPButton3Click>);
+    launchLesson(programOf(&TForm1::XPButton3Click));
 }
 void TForm1::XPButton4Click()
 {
-    launchLesson(kProgramOf<&TForm1::XPButton4Click>);
+    launchLesson(programOf(&TForm1::XPButton4Click));
 }
 void TForm1::XPButton5Click()
 {
-    launchLesson(kProgramOf<&TForm1::XPButton5Click>);
+    launchLesson(programOf(&TForm1::XPButton5Click));
 }
 void TForm1::XPButton7Click()
 {
-    launchLesson(kProgramOf<&TForm1::XPButton7Click>);
+    launchLesson(programOf(&TForm1::XPButton7Click));
 }
 void TForm1::XPButton10Click()
 {
-    launchLesson(kProgramOf<&TForm1::XPButton10Click>);
+    launchLesson(programOf(&TForm1::XPButton10Click));
 }
 void TForm1::XPButton11Click()
 {
-    launchLesson(kProgramOf<&TForm1::XPButton11Click>);
+    launchLesson(programOf(&TForm1::XPButton11Click));
 }
 void TForm1::XPButton13Click()
 {
-    launchLesson(kProgramOf<&TForm1::XPButton13Click>);
+    launchLesson(programOf(&TForm1::XPButton13Click));
 }
 
 } // namespace ui
