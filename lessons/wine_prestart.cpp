@@ -27,7 +27,8 @@ constexpr char kDevNull[] = "/dev/null";
 // launcher could not raise its own priority back after lending it: coreutils'
 // nice lowers it in the child, without a shell.
 constexpr char kNice[] = "/usr/bin/nice";
-constexpr char kLowestNice[] = "19";
+// Runs the server and then the holder, without a gap the launcher's end could fall into.
+constexpr char kShell[] = "/bin/sh";
 
 // Started as a lesson is (own session, a clean signal state, nothing inherited
 // beyond descriptors 0-2), but reading from input or nothing and writing to
@@ -155,42 +156,27 @@ void WinePrestart::start()
     if (m_started)
         return;
     m_started = true;
-    m_wine = wineOnPath();
-    if (m_wine.isEmpty()) {
-        emit holderStarted(-1);
-        return;
-    }
-    // Its parent ends once the server is ready; without it, the holder's Wine
-    // would start one at the holder's priority.
-    const QByteArray server = besideWine(m_wine, "wineserver");
-    if (::access(server.constData(), X_OK) != 0
-        || spawnQuiet(&m_server, server, {QByteArrayLiteral("wineserver")}, -1) != 0) {
-        startHolder();
-        return;
-    }
-    connect(&ChildReaper::instance(), &ChildReaper::reaped, this, [this](pid_t pid) {
-        if (pid == m_server)
-            startHolder();
-    });
-    ChildReaper::instance().watch(m_server);
-}
-
-void WinePrestart::startHolder()
-{
-    if (m_holder > 0)
-        return;
+    const QByteArray wine = wineOnPath();
     int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+    if (wine.isEmpty() || ::pipe2(pipe, O_CLOEXEC) != 0) {
         emit holderStarted(-1);
         return;
     }
-    // Every Wine process that the holder brings up inherits its priority.
+    // The server at the usual priority, since the lessons will use it; the
+    // holder once it is up, or its Wine would start one at the holder's
+    // priority. One child does both: a server that no client ever reaches
+    // never ends, so the holder must follow it even when the launcher is gone
+    // by then.
+    const QByteArray server = besideWine(wine, "wineserver");
+    const bool withServer = ::access(server.constData(), X_OK) == 0;
+    const bool withNice = ::access(kNice, X_OK) == 0;
+    const QByteArray script = QByteArray(withServer ? "\"$1\" </dev/null; " : "")
+        + (withNice ? "exec \"$2\" -n 19 \"$3\" cmd" : "exec \"$3\" cmd");
     pid_t pid = -1;
-    const QByteArray cmd = QByteArrayLiteral("cmd");
-    const int error = ::access(kNice, X_OK) == 0
-        ? spawnQuiet(&pid, kNice,
-              {QByteArrayLiteral("nice"), QByteArrayLiteral("-n"), kLowestNice, m_wine, cmd}, pipe[0])
-        : spawnQuiet(&pid, m_wine, {QByteArrayLiteral("wine"), cmd}, pipe[0]);
+    const int error = spawnQuiet(&pid, kShell,
+        {QByteArrayLiteral("sh"), QByteArrayLiteral("-c"), script, QByteArrayLiteral("wine-prestart"), server,
+            kNice, wine},
+        pipe[0]);
     ::close(pipe[0]);
     if (error != 0) {
         ::close(pipe[1]);

@@ -25,22 +25,18 @@ public:
     // it. Without that folder Wine would first make it, in a window of its own.
     static bool wanted(const QByteArrayList &programs, const QByteArray &caseFoldFolder);
 
-    // Starts Wine's server at the usual priority, since the lessons will use
-    // it, and once it is up the holder at the lowest, which boots the services.
-    // Once only; every child is reaped.
+    // Starts a child that brings Wine's server up at the usual priority and
+    // then becomes the holder, at the lowest, which boots the services. Once
+    // only; the child is reaped.
     void start();
 
     pid_t holderPid() const { return m_holder; }
 
 signals:
-    // The holder is running, or could not be started (pid -1).
+    // The child that becomes the holder is running, or could not be started (pid -1).
     void holderStarted(pid_t pid);
 
 private:
-    void startHolder();
-
-    QByteArray m_wine;
-    pid_t m_server = -1;
     pid_t m_holder = -1;
     int m_holderInput = -1;
     bool m_started = false;

@@ -24,6 +24,19 @@ BOOT_TIMEOUT = 240.0
 QUIET_SECONDS = 5.0
 
 
+def describe_process(pid):
+    """Its parent, name, command line and threads: what kept it running, after the fact."""
+    try:
+        with open("/proc/%d/stat" % pid, "rb") as f:
+            stat = f.read()
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            cmdline = f.read().replace(b"\0", b" ").decode(errors="replace")
+    except OSError:
+        return "%d: gone" % pid
+    ppid = stat[stat.rindex(b")") + 2:].split()[1].decode()
+    return "%d (parent %s) %s\n%s" % (pid, ppid, cmdline, harness.describe_threads(pid))
+
+
 class WineBootTest(harness.DisplayTest):
 
     @classmethod
@@ -115,8 +128,12 @@ class WineBootTest(harness.DisplayTest):
 
         self.display.close_request(launcher.window)
         self.assertEqual(launcher.wait_exit(), 0)
-        harness.wait_for(lambda: not self.wine_processes(self.prefix),
-                         "Wine's processes to end after the launcher", BOOT_TIMEOUT)
+        try:
+            harness.wait_for(lambda: not self.wine_processes(self.prefix),
+                             "Wine's processes to end after the launcher", BOOT_TIMEOUT)
+        except AssertionError as e:
+            raise AssertionError("%s; still running:\n%s" % (e, "\n".join(
+                map(describe_process, self.wine_processes(self.prefix))))) from None
 
     def test_no_wine_where_it_is_not_wanted(self):
         missing = os.path.join(self.root, "no-prefix")

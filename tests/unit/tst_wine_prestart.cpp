@@ -23,7 +23,7 @@ constexpr qint64 kInfTime = 1676758571;
 // descriptors. The server ends, as Wine's does once it is ready, when the test
 // lets it; the "wine" holder reads its input to the end.
 constexpr char kServer[] = R"sh(#!/bin/sh
-echo "server nice=$(cut -d' ' -f19 /proc/$$/stat) args=$*" >>"$VL_WINE_LOG"
+echo "server nice=$(cut -d' ' -f19 /proc/$$/stat) args=$* in=$(readlink /proc/$$/fd/0)" >>"$VL_WINE_LOG"
 while [ ! -e "$VL_WINE_LOG.ready" ]; do sleep 0.05; done
 )sh";
 constexpr char kWine[] = R"sh(#!/bin/sh
@@ -82,6 +82,7 @@ private slots:
     void prefixReady();
     void wanted_data();
     void wanted();
+    void startsServerThenHolderThatEndsWithUs_data();
     void startsServerThenHolderThatEndsWithUs();
 
 private:
@@ -184,8 +185,17 @@ void TestWinePrestart::wanted()
     QCOMPARE(WinePrestart::wanted(programs, folder), wanted);
 }
 
+void TestWinePrestart::startsServerThenHolderThatEndsWithUs_data()
+{
+    QTest::addColumn<bool>("endWhileServerStarts");
+    QTest::newRow("launcher ends after the server is up") << false;
+    // A server that no client reaches never ends: the holder must still come.
+    QTest::newRow("launcher ends while the server starts") << true;
+}
+
 void TestWinePrestart::startsServerThenHolderThatEndsWithUs()
 {
+    QFETCH(bool, endWhileServerStarts);
     // The stand-ins need the system's tools after our "wine".
     const QByteArray path = bytes(QStringLiteral("bin")) + ':' + qgetenv("PATH");
     const WithEnvironment env {{"PATH", path}, {"VL_WINE_LOG", QFile::encodeName(log())}};
@@ -193,29 +203,31 @@ void TestWinePrestart::startsServerThenHolderThatEndsWithUs()
     QSignalSpy started(prestart.get(), &WinePrestart::holderStarted);
     QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
     prestart->start();
-    QTRY_COMPARE_WITH_TIMEOUT(logLines().size(), 1, 30000);
-    // The holder waits for the server, or its Wine would start one of its own.
-    QCOMPARE(started.count(), 0);
-    QCOMPARE(logLines().size(), 1);
-    writeFile(log() + QStringLiteral(".ready"), {}, QFile::ReadOwner);
-    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 30000);
+    QCOMPARE(started.count(), 1);
     const pid_t holder = started.at(0).at(0).value<pid_t>();
     QVERIFY(holder > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(logLines().size(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines().size(), 1, 30000);
+    // The holder waits for the server, or its Wine would start one of its own.
+    QCOMPARE(logLines().size(), 1);
+    if (endWhileServerStarts)
+        prestart.reset();
+    writeFile(log() + QStringLiteral(".ready"), {}, QFile::ReadOwner);
+    QTRY_VERIFY_WITH_TIMEOUT(logLines().size() >= 2, 30000);
 
     // The server first and as the lessons run; the holder once it is up, at the lowest priority.
     const QStringList lines = logLines();
-    QCOMPARE(lines.at(0), QStringLiteral("server nice=0 args="));
+    QCOMPARE(lines.at(0), QStringLiteral("server nice=0 args= in=/dev/null"));
     QVERIFY2(
         lines.at(1).startsWith(QStringLiteral("holder nice=19 args=cmd in=pipe:")), qPrintable(lines.at(1)));
     QVERIFY2(lines.at(1).endsWith(QStringLiteral(" out=/dev/null err=/dev/null")), qPrintable(lines.at(1)));
-    QCOMPARE(::getpgid(holder), holder);
 
-    prestart->start();
-    QCOMPARE(started.count(), 1);
-    QCOMPARE(::kill(holder, 0), 0);
-
-    prestart.reset();
+    if (!endWhileServerStarts) {
+        QCOMPARE(::getpgid(holder), holder);
+        prestart->start();
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(::kill(holder, 0), 0);
+        prestart.reset();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(logLines().contains(QStringLiteral("holder input ended")), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(
         std::any_of(reaped.cbegin(), reaped.cend(),
