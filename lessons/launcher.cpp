@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -31,6 +32,7 @@ constexpr char kNoWine32Hint[]
       "и sudo apt update.";
 constexpr char kCarriedLocales[] = ".videolectures/locale";
 constexpr char kSystemLocales[] = "/usr/lib/locale";
+constexpr char kDevNull[] = "/dev/null";
 
 // RAII for the two posix_spawn attribute objects.
 struct SpawnSetup {
@@ -50,39 +52,6 @@ struct SpawnSetup {
     SpawnSetup(const SpawnSetup &) = delete;
     SpawnSetup &operator=(const SpawnSetup &) = delete;
 };
-
-// Own session, an empty signal mask, default dispositions and only descriptors
-// 0-2: the child starts as if from a fresh login, whatever we had set.
-int spawnDetached(pid_t *pid, const QByteArray &program, std::initializer_list<QByteArray> args,
-    const QByteArrayList *environment = nullptr)
-{
-    SpawnSetup setup;
-    sigset_t all;
-    sigset_t none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setflags(
-        &setup.attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setsigmask(&setup.attr, &none);
-    posix_spawnattr_setsigdefault(&setup.attr, &all);
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-
-    // No shell and no PATH search: each argument reaches the program as it is.
-    std::vector<char *> argv;
-    argv.reserve(args.size() + 1);
-    for (const QByteArray &arg : args)
-        argv.push_back(const_cast<char *>(arg.constData()));
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    if (environment) {
-        envp.reserve(environment->size() + 1);
-        for (const QByteArray &entry : *environment)
-            envp.push_back(const_cast<char *>(entry.constData()));
-        envp.push_back(nullptr);
-    }
-    return ::posix_spawn(pid, program.constData(), &setup.actions, &setup.attr, argv.data(),
-        environment ? envp.data() : environ);
-}
 
 QByteArrayList ownEnvironment()
 {
@@ -123,6 +92,43 @@ bool reapIfEnded(pid_t pid, int &status)
 }
 
 } // namespace
+
+// The child starts as if from a fresh login, whatever we had set.
+int spawnDetached(pid_t *pid, const QByteArray &program, std::initializer_list<QByteArray> args,
+    const QByteArrayList *environment, const QuietStreams *quiet)
+{
+    SpawnSetup setup;
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setflags(
+        &setup.attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&setup.attr, &none);
+    posix_spawnattr_setsigdefault(&setup.attr, &all);
+    if (quiet) {
+        posix_spawn_file_actions_adddup2(&setup.actions, quiet->input, STDIN_FILENO);
+        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, kDevNull, O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+
+    // No shell and no PATH search: each argument reaches the program as it is.
+    std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
+    for (const QByteArray &arg : args)
+        argv.push_back(const_cast<char *>(arg.constData()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    if (environment) {
+        envp.reserve(environment->size() + 1);
+        for (const QByteArray &entry : *environment)
+            envp.push_back(const_cast<char *>(entry.constData()));
+        envp.push_back(nullptr);
+    }
+    return ::posix_spawn(pid, program.constData(), &setup.actions, &setup.attr, argv.data(),
+        environment ? envp.data() : environ);
+}
 
 LaunchError::LaunchError(int error, const std::string &message)
     : std::runtime_error(message)

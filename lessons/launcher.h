@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <QByteArrayList>
+
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <sys/types.h>
 
@@ -34,6 +37,19 @@ struct Started {
 // Throws LaunchError when the program cannot start.
 Started startProgram(
     const QByteArray &path, const QByteArray &launcherFolder, const QByteArray &startupId = {});
+
+// For a background job with nothing to say on our terminal: its input from a
+// descriptor and its output to nothing.
+struct QuietStreams {
+    int input;
+};
+
+// Starts program with args (the first being its name), without a shell or a
+// PATH search, in its own session with an empty signal mask, default
+// dispositions and only descriptors 0-2, which are ours unless quiet is given.
+// The environment is ours unless one is given. Returns posix_spawn's error.
+int spawnDetached(pid_t *pid, const QByteArray &program, std::initializer_list<QByteArray> args,
+    const QByteArrayList *environment = nullptr, const QuietStreams *quiet = nullptr);
 
 // startProgram without a startup ID; returns the child's pid.
 pid_t startDetached(const QByteArray &path, const QByteArray &caseFoldFolder = {});

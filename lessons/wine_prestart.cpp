@@ -6,14 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <initializer_list>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace lessons {
 
@@ -22,50 +18,12 @@ namespace {
 // Written by Wine into a settings folder once set up for a wine.inf of that time.
 constexpr char kSetUpMark[] = "/.update-timestamp";
 constexpr char kUpdatesDisabled[] = "disable";
-constexpr char kDevNull[] = "/dev/null";
 // glibc's posix_spawn sets neither a nice value nor the idle policy, and the
 // launcher could not raise its own priority back after lending it: coreutils'
 // nice lowers it in the child, without a shell.
 constexpr char kNice[] = "/usr/bin/nice";
 // Runs the server and then the holder, without a gap the launcher's end could fall into.
 constexpr char kShell[] = "/bin/sh";
-
-// Started as a lesson is (own session, a clean signal state, nothing inherited
-// beyond descriptors 0-2), but reading from input or nothing and writing to
-// nothing: a background job has nothing to say on the launcher's terminal.
-int spawnQuiet(pid_t *pid, const QByteArray &program, std::initializer_list<QByteArray> args, int input)
-{
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_init(&actions);
-
-    sigset_t all;
-    sigset_t none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-
-    if (input >= 0)
-        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, kDevNull, O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, kDevNull, O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-    std::vector<char *> argv;
-    for (const QByteArray &arg : args)
-        argv.push_back(const_cast<char *>(arg.constData()));
-    argv.push_back(nullptr);
-    const int error = ::posix_spawn(pid, program.constData(), &actions, &attr, argv.data(), environ);
-
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    return error;
-}
 
 // Wine installs its programs in one folder and its data under ../share/wine.
 QByteArray besideWine(const QByteArray &wine, const char *name)
@@ -172,11 +130,14 @@ void WinePrestart::start()
     const bool withNice = ::access(kNice, X_OK) == 0;
     const QByteArray script = QByteArray(withServer ? "\"$1\" </dev/null; " : "")
         + (withNice ? "exec \"$2\" -n 19 \"$3\" cmd" : "exec \"$3\" cmd");
+    // Started as a lesson is, but reading from the pipe and writing to nothing:
+    // a background job has nothing to say on the launcher's terminal.
     pid_t pid = -1;
-    const int error = spawnQuiet(&pid, kShell,
+    const QuietStreams quiet {pipe[0]};
+    const int error = spawnDetached(&pid, kShell,
         {QByteArrayLiteral("sh"), QByteArrayLiteral("-c"), script, QByteArrayLiteral("wine-prestart"), server,
             kNice, wine},
-        pipe[0]);
+        nullptr, &quiet);
     ::close(pipe[0]);
     if (error != 0) {
         ::close(pipe[1]);
