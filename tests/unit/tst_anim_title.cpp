@@ -1,3 +1,4 @@
+#include "tests/support/timer_period.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/anim_title.h"
 
@@ -180,14 +181,8 @@ void TestAnimTitle::typesFiftyMillisecondsACharacter()
     TitleChanges changes(&window);
     anim.setEnabled(true);
     QTRY_VERIFY_WITH_TIMEOUT(changes.times.size() > kIntervals, 30000);
-    QList<qint64> intervals;
-    for (int i = 1; i <= kIntervals; ++i)
-        intervals.append(changes.times.at(i) - changes.times.at(i - 1));
-    // A loaded machine delays some steps; the median stays with the timer.
-    std::sort(intervals.begin(), intervals.end());
-    const qint64 median = intervals.at(kIntervals / 2);
-    QVERIFY2(median >= kDesignMs * 4 / 5 && median <= kDesignMs * 8 / 5,
-        qPrintable(u"median interval %1 ms"_s.arg(median)));
+    const QString mismatch = support::periodMismatch(changes.times.first(kIntervals + 1), kDesignMs);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 QTEST_MAIN(TestAnimTitle)

@@ -1,4 +1,5 @@
 #include "tests/support/paint_recorder.h"
+#include "tests/support/timer_period.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/clock.h"
 
@@ -362,14 +363,8 @@ void TestClock::asksTheTimeEveryFourHundredFiftyMs()
         return QTime(9, 5, 7);
     });
     QTRY_VERIFY_WITH_TIMEOUT(asked.size() > kIntervals, 30000);
-    QList<qint64> intervals;
-    for (int i = 1; i <= kIntervals; ++i)
-        intervals.append(asked.at(i) - asked.at(i - 1));
-    // A loaded machine delays some ticks; the median stays with the timer.
-    std::sort(intervals.begin(), intervals.end());
-    const qint64 median = intervals.at(kIntervals / 2);
-    QVERIFY2(median >= kDesignMs * 4 / 5 && median <= kDesignMs * 8 / 5,
-        qPrintable(u"median interval %1 ms"_s.arg(median)));
+    const QString mismatch = support::periodMismatch(asked.first(kIntervals + 1), kDesignMs);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 QTEST_MAIN(TestClock)
