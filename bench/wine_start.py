@@ -74,16 +74,7 @@ class Bench:
     # Wine's processes.
 
     def wine_pids(self, besides=()):
-        mark = b"WINEPREFIX=" + os.fsencode(self.prefix) + b"\0"
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if mark in f.read() + b"\0" and int(pid) not in besides:
-                        found.append(int(pid))
-            except OSError:
-                pass
-        return found
+        return harness.processes_with_environment(b"WINEPREFIX=" + os.fsencode(self.prefix), besides)
 
     def reap_orphans(self):
         """Collects Wine's processes that ended after they came to us."""

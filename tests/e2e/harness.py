@@ -159,6 +159,33 @@ def describe_threads(pid):
     return "threads of %d:\n%s" % (pid, "\n".join(lines))
 
 
+def processes_with_environment(entry, besides=()):
+    """Processes whose environment holds entry (b"NAME=value"), other than the given ones."""
+    mark = entry + b"\0"
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if mark in f.read() + b"\0" and int(pid) not in besides:
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+def describe_process(pid):
+    """Its parent, command line and threads: what kept it running, after the fact."""
+    try:
+        with open("/proc/%d/stat" % pid, "rb") as f:
+            stat = f.read()
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            cmdline = f.read().replace(b"\0", b" ").decode(errors="replace")
+    except OSError:
+        return "%d: gone" % pid
+    ppid = stat[stat.rindex(b")") + 2:].split()[1].decode()
+    return "%d (parent %s) %s\n%s" % (pid, ppid, cmdline, describe_threads(pid))
+
+
 def end_process(proc):
     """Asks a helper process to end, kills it if it does not, and forgets it."""
     if proc is not None and proc.poll() is None:

@@ -24,19 +24,6 @@ BOOT_TIMEOUT = 240.0
 QUIET_SECONDS = 5.0
 
 
-def describe_process(pid):
-    """Its parent, name, command line and threads: what kept it running, after the fact."""
-    try:
-        with open("/proc/%d/stat" % pid, "rb") as f:
-            stat = f.read()
-        with open("/proc/%d/cmdline" % pid, "rb") as f:
-            cmdline = f.read().replace(b"\0", b" ").decode(errors="replace")
-    except OSError:
-        return "%d: gone" % pid
-    ppid = stat[stat.rindex(b")") + 2:].split()[1].decode()
-    return "%d (parent %s) %s\n%s" % (pid, ppid, cmdline, harness.describe_threads(pid))
-
-
 class WineBootTest(harness.DisplayTest):
 
     @classmethod
@@ -73,17 +60,7 @@ class WineBootTest(harness.DisplayTest):
 
     @staticmethod
     def wine_processes(prefix, besides=()):
-        """Processes started with the prefix in their environment, other than the given ones."""
-        mark = b"WINEPREFIX=" + os.fsencode(prefix) + b"\0"
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if mark in f.read() + b"\0" and int(pid) not in besides:
-                        found.append(int(pid))
-            except OSError:
-                pass
-        return found
+        return harness.processes_with_environment(b"WINEPREFIX=" + os.fsencode(prefix), besides)
 
     @staticmethod
     def is_server(pid):
@@ -133,7 +110,7 @@ class WineBootTest(harness.DisplayTest):
                              "Wine's processes to end after the launcher", BOOT_TIMEOUT)
         except AssertionError as e:
             raise AssertionError("%s; still running:\n%s" % (e, "\n".join(
-                map(describe_process, self.wine_processes(self.prefix))))) from None
+                map(harness.describe_process, self.wine_processes(self.prefix))))) from None
 
     def test_no_wine_where_it_is_not_wanted(self):
         missing = os.path.join(self.root, "no-prefix")
