@@ -5,8 +5,8 @@
 #include "app/lesson_starts.h"
 #include "app/startup_work.h"
 #include "app/title_and_message.h"
+#include "common/error_report.h"
 #include "lessons/base_folders.h"
-#include "lessons/error_report.h"
 #include "lessons/lesson_program.h"
 #include "lessons/wine_prestart.h"
 #include "resources/resource_paths.h"
@@ -121,7 +121,7 @@ Application::Application(int &argc, char **argv, StartupWork *startupWork)
     ui::installFontSubstitutions();
     ui::installMainWindowAccessibility();
     ui::installAboutWindowAccessibility();
-    lessons::setErrorReporter([this](const QString &message) { showErrorBox(message); });
+    common::setErrorReporter([this](const QString &message) { showErrorBox(message); });
     showLessonStarts(this);
     installTerminationSignals();
     if (m_startupWork)
@@ -134,7 +134,7 @@ Application::~Application()
     // application object; main's own order would join it only after that.
     if (m_startupWork)
         m_startupWork->thread().join();
-    lessons::setErrorReporter({});
+    common::setErrorReporter({});
     for (const int sig : kTerminationSignals)
         std::signal(sig, SIG_DFL);
     // The notifier must not watch a closed descriptor, which the next open may reuse.
@@ -152,7 +152,7 @@ void Application::installTerminationSignals()
     if (g_signalPipe[0] < 0) {
         // The program runs on, but a log-off would kill it without its exit sequence.
         const QString message = QString::fromLocal8Bit(std::strerror(g_signalPipeError));
-        lessons::reportErrorLater(this, message);
+        common::reportErrorLater(this, message);
         return;
     }
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
@@ -169,7 +169,7 @@ void Application::createWindows()
         m_startupWork->waitForFonts();
     m_form1 = std::make_unique<ui::TForm1>();
     if (m_startupWork) {
-        ui::WorkThread &thread = m_startupWork->thread();
+        common::WorkThread &thread = m_startupWork->thread();
         m_form1->JvBackground1->setDecodedPhoto(m_startupWork->takePhoto(), &thread);
     }
     m_form2 = std::make_unique<ui::TForm2>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/common/work_thread.h"
+#include "common/work_thread.h"
 
 #include <QImage>
 
@@ -28,10 +28,10 @@ public:
     // Call once the application object exists.
     void applicationMade();
 
-    ui::WorkThread &thread() { return m_thread; }
+    common::WorkThread &thread() { return m_thread; }
 
 private:
-    ui::WorkThread m_thread;
+    common::WorkThread m_thread;
     std::future<void> m_fonts;
     std::shared_future<QImage> m_photo;
 };

@@ -5,7 +5,7 @@
 
 #include "app/application.h"
 #include "bench/paired.h"
-#include "lessons/error_report.h"
+#include "common/error_report.h"
 #include "lessons/file_run.h"
 #include "lessons/launcher.h"
 #include "tests/fixtures/pe_image.h"
@@ -400,7 +400,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     app::Application application(argc, argv);
     // A modal error box would stop the run; the launch benchmark reports it instead.
-    lessons::setErrorReporter([](const QString &message) { g_reportedError = message; });
+    common::setErrorReporter([](const QString &message) { g_reportedError = message; });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

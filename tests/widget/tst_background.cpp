@@ -1,7 +1,7 @@
+#include "common/work_thread.h"
 #include "resources/resource_paths.h"
 #include "tests/support/reported_errors.h"
 #include "ui/common/jpeg_decoder.h"
-#include "ui/common/work_thread.h"
 #include "ui/main_window/background.h"
 
 #include <QFile>
@@ -227,7 +227,7 @@ void TestBackground::stretchesOnTheThreadOnceTheAreaIsKnown()
     // Stretched on the thread for the size painted, and for another size, which
     // the paint then stretches again.
     for (const QSize prepared : {reference.size(), QSize(400, 300)}) {
-        ui::WorkThread thread;
+        common::WorkThread thread;
         ui::Background ahead;
         ahead.setDecodedPhoto(shared, &thread);
         ahead.prepare(QRect(QPoint(0, 0), prepared), reference.devicePixelRatioF());

@@ -1,9 +1,9 @@
 #include "ui/main_window/background.h"
 
-#include "lessons/error_report.h"
+#include "common/error_report.h"
+#include "common/work_thread.h"
 #include "resources/resource_paths.h"
 #include "ui/common/jpeg_decoder.h"
-#include "ui/common/work_thread.h"
 
 #include <QPainter>
 
@@ -84,7 +84,7 @@ void Background::paintPicture(
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void Background::setDecodedPhoto(std::shared_future<QImage> photo, WorkThread *thread)
+void Background::setDecodedPhoto(std::shared_future<QImage> photo, common::WorkThread *thread)
 {
     if (m_pictureData || m_state != State::NotLoaded)
         return;
@@ -133,7 +133,7 @@ void Background::fail(const QString &message)
     m_state = State::Failed;
     m_picture = QImage();
     m_scaled.clear();
-    lessons::reportErrorLater(this, message);
+    common::reportErrorLater(this, message);
 }
 
 } // namespace ui

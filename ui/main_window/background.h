@@ -12,9 +12,11 @@
 
 class QPainter;
 
-namespace ui {
-
+namespace common {
 class WorkThread;
+} // namespace common
+
+namespace ui {
 
 // Paints the photograph into a window's client area, scaled to fit against the
 // right edge and centred vertically, and fills the rest with the window colour.
@@ -42,7 +44,7 @@ public:
     // another thread); the first paint takes its result, or its error, instead of
     // decoding. Waits for it only then. When the thread is given, the first
     // stretch can be done there too (prepare()).
-    void setDecodedPhoto(std::shared_future<QImage> photo, WorkThread *thread = nullptr);
+    void setDecodedPhoto(std::shared_future<QImage> photo, common::WorkThread *thread = nullptr);
 
     // Begins the photograph's stretch for the area on the thread given with it,
     // if any, for the paint that follows to take.
@@ -61,7 +63,7 @@ private:
 
     std::optional<QByteArray> m_pictureData;
     std::shared_future<QImage> m_decodedPhoto;
-    WorkThread *m_thread = nullptr;
+    common::WorkThread *m_thread = nullptr;
     State m_state = State::NotLoaded;
     QImage m_picture;
     StretchedPixmap m_scaled;
