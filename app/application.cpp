@@ -14,9 +14,7 @@
 #include "ui/about_window/tform2.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/accessibility.h"
-#include "ui/main_window/background.h"
 #include "ui/main_window/lesson_buttons.h"
-#include "ui/main_window/page_control.h"
 #include "ui/main_window/tform1.h"
 
 #include <QIcon>
@@ -133,7 +131,7 @@ Application::~Application()
     // Its jobs use the toolkit (the bus connection, images), which ends with the
     // application object; main's own order would join it only after that.
     if (m_startupWork)
-        m_startupWork->thread().join();
+        m_startupWork->join();
     common::setErrorReporter({});
     for (const int sig : kTerminationSignals)
         std::signal(sig, SIG_DFL);
@@ -168,10 +166,6 @@ void Application::createWindows()
     if (m_startupWork)
         m_startupWork->waitForFonts();
     m_form1 = std::make_unique<ui::TForm1>();
-    if (m_startupWork) {
-        common::WorkThread &thread = m_startupWork->thread();
-        m_form1->JvBackground1->setDecodedPhoto(m_startupWork->takePhoto(), &thread);
-    }
     m_form2 = std::make_unique<ui::TForm2>();
     connect(m_form1.get(), &ui::TForm1::aboutRequested, m_form2.get(), &ui::TForm2::showAbout);
 }
@@ -191,17 +185,12 @@ int Application::run()
 {
     createWindows();
     FirstFrameExit::mark("windows");
-    m_form1->showMaximized();
-    // Drawn while the window manager places the window: the first use of the
-    // captions' face is the slowest part of the first frame.
-    QMetaObject::invokeMethod(m_form1->RzPageControl1, &ui::PageControl::prepareLook, Qt::QueuedConnection);
-    if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea"))) {
-        FirstFrameExit::installIfAsked(m_form1.get(), client);
-        // The start-up thread's last work is for the first frame.
-        if (m_startupWork)
-            new AfterFirstPaint(client, [work = m_startupWork] { work->thread().close(); });
-        new AfterFirstPaint(client, [this] { prestartWine(this, m_form1->baseFolders()); });
-    }
+    QWidget *firstFrame
+        = m_form1->showAtStart(m_startupWork ? m_startupWork->handover() : ui::StartupHandover {});
+    FirstFrameExit::installIfAsked(m_form1.get(), firstFrame);
+    if (m_startupWork)
+        new AfterFirstPaint(firstFrame, [work = m_startupWork] { work->firstFrameShown(); });
+    new AfterFirstPaint(firstFrame, [this] { prestartWine(this, m_form1->baseFolders()); });
     exec();
     destroyWindows();
     return 0;

@@ -1,7 +1,6 @@
 #include "ui/main_window/background.h"
 
 #include "common/error_report.h"
-#include "common/work_thread.h"
 #include "resources/resource_paths.h"
 #include "ui/common/jpeg_decoder.h"
 
@@ -16,6 +15,7 @@ namespace ui {
 
 Background::Background(QObject *parent)
     : QObject(parent)
+    , m_photo(std::async(std::launch::deferred, &decodePhoto))
 {
 }
 
@@ -30,18 +30,6 @@ QRect Background::placement(const QRect &area)
     const int w = int(std::nearbyint(float(kPictureSize.width()) * scale));
     const int h = int(std::nearbyint(float(kPictureSize.height()) * scale));
     return {area.x() + width - w, area.y() + (height - h) / 2, w, h};
-}
-
-void Background::setPictureData(const QByteArray &data)
-{
-    if (m_pictureData == data)
-        return;
-    m_pictureData = data;
-    m_decodedPhoto = {};
-    m_thread = nullptr;
-    m_state = State::NotLoaded;
-    m_picture = QImage();
-    m_scaled.clear();
 }
 
 void Background::paintBands(
@@ -84,24 +72,23 @@ void Background::paintPicture(
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void Background::setDecodedPhoto(std::shared_future<QImage> photo, common::WorkThread *thread)
+void Background::takeStartupWork(StartupHandover handover)
 {
-    if (m_pictureData || m_state != State::NotLoaded)
+    if (m_state != State::NotLoaded)
         return;
-    m_decodedPhoto = std::move(photo);
-    m_thread = m_decodedPhoto.valid() ? thread : nullptr;
+    if (handover.photo.valid())
+        m_photo = std::move(handover.photo);
+    m_stretch = std::move(handover.stretch);
 }
 
 void Background::prepare(const QRect &area, qreal ratio)
 {
-    if (!m_thread || m_state != State::NotLoaded)
+    if (!m_stretch || m_state != State::NotLoaded)
         return;
     const QSize size = placement(area).size();
     if (size.isEmpty() || m_scaled.isPrepared(size, ratio))
         return;
-    const QSize pixels = StretchedPixmap::devicePixels(size, ratio);
-    auto stretched = m_thread->run(
-        [photo = m_decodedPhoto, pixels] { return StretchedPixmap::stretched(photo.get(), pixels); });
+    auto stretched = m_stretch(StretchedPixmap::devicePixels(size, ratio));
     if (stretched.valid())
         m_scaled.prepare(std::move(stretched), size, ratio);
 }
@@ -113,13 +100,9 @@ QImage Background::decodePhoto()
 
 void Background::load()
 {
+    m_stretch = {};
     try {
-        if (m_pictureData)
-            m_picture = decodeJpeg(*m_pictureData);
-        else if (m_decodedPhoto.valid())
-            m_picture = std::exchange(m_decodedPhoto, {}).get();
-        else
-            m_picture = decodePhoto();
+        m_picture = std::exchange(m_photo, {}).get();
         m_state = State::Loaded;
     } catch (const std::runtime_error &error) {
         fail(QString::fromUtf8(error.what()));
