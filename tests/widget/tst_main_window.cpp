@@ -261,7 +261,7 @@ void TestMainWindow::smallClientAreaScrolls()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *scroll = form.findChild<QScrollArea *>();
+    auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("ScrollArea"));
     form.resize(200, 400);
     QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
     QVERIFY(scroll->horizontalScrollBar()->isVisible());
@@ -296,7 +296,7 @@ void TestMainWindow::barsKeepToShownEdges()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *scroll = form.findChild<QScrollArea *>();
+    auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("ScrollArea"));
     // Arrive from a little taller, as when the bottom edge is dragged up: below
     // the scroll range's height the client area itself then keeps its size.
     QVERIFY(showClientArea(form, *scroll, shown + QSize(0, 20)));

@@ -56,9 +56,9 @@ void Background::paintPicture(
     const QRect target = picture & exposed;
     if (target.isEmpty())
         return;
-    if (m_state == State::NotLoaded)
+    if (m_photo.valid())
         load();
-    if (m_state == State::Failed) {
+    if (m_picture.isNull()) {
         painter.fillRect(target, windowColor);
         return;
     }
@@ -74,7 +74,7 @@ void Background::paintPicture(
 
 void Background::takeStartupWork(StartupHandover handover)
 {
-    if (m_state != State::NotLoaded)
+    if (!m_photo.valid())
         return;
     if (handover.photo.valid())
         m_photo = std::move(handover.photo);
@@ -83,7 +83,7 @@ void Background::takeStartupWork(StartupHandover handover)
 
 void Background::prepare(const QRect &area, qreal ratio)
 {
-    if (!m_stretch || m_state != State::NotLoaded)
+    if (!m_stretch)
         return;
     const QSize size = placement(area).size();
     if (size.isEmpty() || m_scaled.isPrepared(size, ratio))
@@ -103,7 +103,6 @@ void Background::load()
     m_stretch = {};
     try {
         m_picture = std::exchange(m_photo, {}).get();
-        m_state = State::Loaded;
     } catch (const std::runtime_error &error) {
         fail(QString::fromUtf8(error.what()));
     }
@@ -113,8 +112,6 @@ void Background::fail(const QString &message)
 {
     // One report, and the window colour from then on: a picture that failed
     // once fails again, and an error box on every paint would never go away.
-    m_state = State::Failed;
-    m_picture = QImage();
     m_scaled.clear();
     common::reportErrorLater(this, message);
 }

@@ -33,9 +33,9 @@ public:
     // when it cannot be read. Touches no widget: any thread may call it.
     static QImage decodePhoto();
 
-    // What start-up began for the first paint, which takes the photograph, or
-    // its error, from there instead of decoding it, and the first stretch too
-    // when begun (prepare()). Only before that paint.
+    // What start-up began for the first paint: the photograph, or its error,
+    // which that paint takes instead of decoding it, and the first stretch
+    // (prepare()). Ignored after that paint.
     void takeStartupWork(StartupHandover handover);
 
     // Begins the photograph's first stretch for the area through the handover,
@@ -48,15 +48,14 @@ public:
     void paintPicture(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
 
 private:
-    enum class State { NotLoaded, Loaded, Failed };
-
     void load();
     void fail(const QString &message);
 
-    // Until the first paint: the photograph to come, decoded then by default.
+    // Until the first paint: the photograph to come, decoded then by default,
+    // and its first stretch.
     std::shared_future<QImage> m_photo;
     std::function<std::future<QImage>(QSize pixels)> m_stretch;
-    State m_state = State::NotLoaded;
+    // From the first paint: the photograph, or none when it failed.
     QImage m_picture;
     StretchedPixmap m_scaled;
 };
