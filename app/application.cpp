@@ -5,8 +5,8 @@
 #include "app/lesson_starts.h"
 #include "app/startup_work.h"
 #include "app/title_and_message.h"
+#include "common/error_report.h"
 #include "lessons/base_folders.h"
-#include "lessons/error_report.h"
 #include "lessons/lesson_program.h"
 #include "lessons/wine_prestart.h"
 #include "resources/resource_paths.h"
@@ -14,9 +14,7 @@
 #include "ui/about_window/tform2.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/accessibility.h"
-#include "ui/main_window/background.h"
 #include "ui/main_window/lesson_buttons.h"
-#include "ui/main_window/page_control.h"
 #include "ui/main_window/tform1.h"
 
 #include <QIcon>
@@ -121,7 +119,7 @@ Application::Application(int &argc, char **argv, StartupWork *startupWork)
     ui::installFontSubstitutions();
     ui::installMainWindowAccessibility();
     ui::installAboutWindowAccessibility();
-    lessons::setErrorReporter([this](const QString &message) { showErrorBox(message); });
+    common::setErrorReporter([this](const QString &message) { showErrorBox(message); });
     showLessonStarts(this);
     installTerminationSignals();
     if (m_startupWork)
@@ -133,8 +131,8 @@ Application::~Application()
     // Its jobs use the toolkit (the bus connection, images), which ends with the
     // application object; main's own order would join it only after that.
     if (m_startupWork)
-        m_startupWork->thread().join();
-    lessons::setErrorReporter({});
+        m_startupWork->join();
+    common::setErrorReporter({});
     for (const int sig : kTerminationSignals)
         std::signal(sig, SIG_DFL);
     // The notifier must not watch a closed descriptor, which the next open may reuse.
@@ -152,7 +150,7 @@ void Application::installTerminationSignals()
     if (g_signalPipe[0] < 0) {
         // The program runs on, but a log-off would kill it without its exit sequence.
         const QString message = QString::fromLocal8Bit(std::strerror(g_signalPipeError));
-        lessons::reportErrorLater(this, message);
+        common::reportErrorLater(this, message);
         return;
     }
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
@@ -168,10 +166,6 @@ void Application::createWindows()
     if (m_startupWork)
         m_startupWork->waitForFonts();
     m_form1 = std::make_unique<ui::TForm1>();
-    if (m_startupWork) {
-        ui::WorkThread &thread = m_startupWork->thread();
-        m_form1->JvBackground1->setDecodedPhoto(m_startupWork->takePhoto(), &thread);
-    }
     m_form2 = std::make_unique<ui::TForm2>();
     connect(m_form1.get(), &ui::TForm1::aboutRequested, m_form2.get(), &ui::TForm2::showAbout);
 }
@@ -191,17 +185,12 @@ int Application::run()
 {
     createWindows();
     FirstFrameExit::mark("windows");
-    m_form1->showMaximized();
-    // Drawn while the window manager places the window: the first use of the
-    // captions' face is the slowest part of the first frame.
-    QMetaObject::invokeMethod(m_form1->RzPageControl1, &ui::PageControl::prepareLook, Qt::QueuedConnection);
-    if (auto *client = m_form1->findChild<QWidget *>(QStringLiteral("ClientArea"))) {
-        FirstFrameExit::installIfAsked(m_form1.get(), client);
-        // The start-up thread's last work is for the first frame.
-        if (m_startupWork)
-            new AfterFirstPaint(client, [work = m_startupWork] { work->thread().close(); });
-        new AfterFirstPaint(client, [this] { prestartWine(this, m_form1->baseFolders()); });
-    }
+    QWidget *firstFrame
+        = m_form1->showAtStart(m_startupWork ? m_startupWork->handover() : ui::StartupHandover {});
+    FirstFrameExit::installIfAsked(m_form1.get(), firstFrame);
+    if (m_startupWork)
+        new AfterFirstPaint(firstFrame, [work = m_startupWork] { work->firstFrameShown(); });
+    new AfterFirstPaint(firstFrame, [this] { prestartWine(this, m_form1->baseFolders()); });
     exec();
     destroyWindows();
     return 0;

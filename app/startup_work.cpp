@@ -1,9 +1,12 @@
 #include "app/startup_work.h"
 
 #include "ui/common/fonts.h"
+#include "ui/common/stretched_pixmap.h"
 #include "ui/main_window/background.h"
 
 #include <QDBusConnection>
+
+#include <utility>
 
 namespace app {
 
@@ -26,6 +29,17 @@ void StartupWork::applicationMade()
     // Decoded while the windows are built rather than beside the application
     // object's construction, which it slows more than it gains there.
     m_photo = m_thread.run(&ui::Background::decodePhoto);
+}
+
+ui::StartupHandover StartupWork::handover()
+{
+    if (!m_photo.valid())
+        return {};
+    const std::shared_future<QImage> photo = std::exchange(m_photo, {});
+    return {photo, [&thread = m_thread, photo](QSize pixels) {
+                return thread.run(
+                    [photo, pixels] { return ui::StretchedPixmap::stretched(photo.get(), pixels); });
+            }};
 }
 
 } // namespace app

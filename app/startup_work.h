@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/common/work_thread.h"
+#include "common/work_thread.h"
+#include "ui/main_window/startup_handover.h"
 
 #include <QImage>
 
@@ -8,11 +9,16 @@
 
 namespace app {
 
-// Start-up work done beside the GUI thread: before the application object,
-// fontconfig's set-up; once it exists, the session bus connection that the
-// toolkit's accessibility bridge asks for and the decoding of the background
-// photograph. The windows give the same thread more (thread()). Each result is
-// handed over once.
+// The start-up thread's work, each job something the GUI thread would
+// otherwise wait for before the first frame, in the order it comes:
+// 1. from before the application object, fontconfig's set-up (constructor);
+// 2. once that object exists, the session bus connection that the toolkit's
+//    accessibility bridge asks for (applicationMade());
+// 3. then the background photograph's decoding (applicationMade());
+// 4. at the main window's first paint, once its size is known, the
+//    photograph's stretch to it (handover(), ui::Background::prepare()).
+// The thread is closed after the first frame (firstFrameShown()) and joined
+// before the application object goes.
 class StartupWork {
 public:
     StartupWork();
@@ -21,17 +27,21 @@ public:
     // up a second time beside the thread.
     void waitForFonts();
 
-    // The decoded photograph or its error, for Background::setDecodedPhoto; not
-    // valid before applicationMade() or when the thread could not be started.
-    std::shared_future<QImage> takePhoto() { return std::move(m_photo); }
-
     // Call once the application object exists.
     void applicationMade();
 
-    ui::WorkThread &thread() { return m_thread; }
+    // For the main window (TForm1::showAtStart), once: the decoded photograph,
+    // or its error, and its stretch. Empty before applicationMade() or when
+    // the thread could not be started.
+    ui::StartupHandover handover();
+
+    // Closes the thread: nothing is left for it to do.
+    void firstFrameShown() { m_thread.close(); }
+    // Waits until its jobs are done; they use the toolkit.
+    void join() { m_thread.join(); }
 
 private:
-    ui::WorkThread m_thread;
+    common::WorkThread m_thread;
     std::future<void> m_fonts;
     std::shared_future<QImage> m_photo;
 };

@@ -5,7 +5,7 @@
 
 #include "app/application.h"
 #include "bench/paired.h"
-#include "lessons/error_report.h"
+#include "common/error_report.h"
 #include "lessons/file_run.h"
 #include "lessons/launcher.h"
 #include "tests/fixtures/pe_image.h"
@@ -210,7 +210,7 @@ TickArea tickArea(ui::Clock *clock, QTime &now, QTime from, QTime to)
 
 void clockTick(benchmark::State &state)
 {
-    ui::Clock *clock = g_form->JvClock1;
+    auto *clock = g_form->findChild<ui::Clock *>(QStringLiteral("JvClock1"));
     QTime now;
     clock->setTimeSource([&now] { return now; });
     bool onlyChanged = true;
@@ -277,10 +277,11 @@ void launch(benchmark::State &state)
         state.SkipWithError("no lesson program beside the benchmark");
         return;
     }
+    auto *fileRun = g_form->findChild<lessons::FileRun *>(QStringLiteral("FileRun1"));
     auto &reaper = lessons::ChildReaper::instance();
     auto click = [&] {
         const double s = Paired::seconds([&] { button->click(); });
-        if (g_form->FileRun1->lastResult() <= 0 || !g_reportedError.isEmpty())
+        if (fileRun->lastResult() <= 0 || !g_reportedError.isEmpty())
             state.SkipWithError(qPrintable(g_reportedError));
         else if (!runLoopUntil([&] { return reaper.watchedCount() == 0; }))
             state.SkipWithError("the lesson did not end");
@@ -400,14 +401,14 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     app::Application application(argc, argv);
     // A modal error box would stop the run; the launch benchmark reports it instead.
-    lessons::setErrorReporter([](const QString &message) { g_reportedError = message; });
+    common::setErrorReporter([](const QString &message) { g_reportedError = message; });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
     ui::TForm1 form;
     g_form = &form;
-    form.JvAnimTitle1->setEnabled(false);
+    form.findChild<ui::AnimTitle *>(QStringLiteral("JvAnimTitle1"))->setEnabled(false);
     if (!showExposed(&form)) {
         std::fprintf(stderr, "the main window was not exposed\n");
         return 1;

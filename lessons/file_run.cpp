@@ -1,7 +1,7 @@
 #include "lessons/file_run.h"
 
+#include "common/error_report.h"
 #include "lessons/base_folders.h"
-#include "lessons/error_report.h"
 #include "lessons/launcher.h"
 #include "lessons/start_tracker.h"
 
@@ -30,7 +30,7 @@ bool FileRun::execute()
     } catch (const LaunchError &e) {
         tracker.failed(id);
         m_lastResult = -e.error();
-        reportError(QString::fromLocal8Bit(e.what()));
+        common::reportError(QString::fromLocal8Bit(e.what()));
         return false;
     }
 }

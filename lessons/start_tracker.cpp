@@ -1,7 +1,7 @@
 #include "lessons/start_tracker.h"
 
+#include "common/error_report.h"
 #include "lessons/application_singleton.h"
-#include "lessons/error_report.h"
 #include "lessons/launcher.h"
 
 #include <QTimer>
@@ -123,7 +123,7 @@ void StartTracker::onReaped(pid_t pid, int status)
         m_starts.erase(it);
         // After a window the ending is the lesson's own business, whatever its status.
         if (start.throughWine && !start.windowSeen && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            reportError(wineFailure(status));
+            common::reportError(wineFailure(status));
         return;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lessons/error_report.h"
+#include "common/error_report.h"
 
 #include <QStringList>
 
@@ -14,11 +14,10 @@ namespace support {
 class ReportedErrors {
 public:
     ReportedErrors()
-        : m_previous(
-              lessons::setErrorReporter([this](const QString &message) { m_messages.append(message); }))
+        : m_previous(common::setErrorReporter([this](const QString &message) { m_messages.append(message); }))
     {
     }
-    ~ReportedErrors() { lessons::setErrorReporter(std::move(m_previous)); }
+    ~ReportedErrors() { common::setErrorReporter(std::move(m_previous)); }
     ReportedErrors(const ReportedErrors &) = delete;
     ReportedErrors &operator=(const ReportedErrors &) = delete;
 
@@ -26,7 +25,7 @@ public:
 
 private:
     QStringList m_messages;
-    lessons::ErrorReporter m_previous;
+    common::ErrorReporter m_previous;
 };
 
 } // namespace support

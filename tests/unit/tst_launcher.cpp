@@ -639,10 +639,10 @@ void TestLauncher::wineStartThatFails()
         disconnect(announced);
         tracker.setAnnounced(false);
         tracker.setTimeBound(StartTracker::kTimeBound);
-        setErrorReporter({});
+        common::setErrorReporter({});
     });
     QStringList reports;
-    setErrorReporter([&](const QString &message) { reports.append(message); });
+    common::setErrorReporter([&](const QString &message) { reports.append(message); });
     QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
 
     FileRun run;

@@ -1,6 +1,5 @@
 #include "lessons/base_folders.h"
 #include "lessons/lesson_program.h"
-#include "tests/support/reported_errors.h"
 
 #include <QTest>
 
@@ -15,7 +14,6 @@ private slots:
     void baseFolders_data();
     void baseFolders();
     void ownExecutablePathIsThisProgram();
-    void reportsGoToTheInnermostReporter();
 };
 
 void TestLessons::programFile_data()
@@ -80,18 +78,6 @@ void TestLessons::ownExecutablePathIsThisProgram()
     const QByteArray path = ownExecutablePath();
     QVERIFY(path.startsWith('/'));
     QCOMPARE(path, QCoreApplication::applicationFilePath().toLocal8Bit());
-}
-
-void TestLessons::reportsGoToTheInnermostReporter()
-{
-    const support::ReportedErrors outer;
-    {
-        const support::ReportedErrors inner;
-        reportError(QStringLiteral("inner"));
-        QCOMPARE(inner.messages(), QStringList {QStringLiteral("inner")});
-    }
-    reportError(QStringLiteral("outer"));
-    QCOMPARE(outer.messages(), QStringList {QStringLiteral("outer")});
 }
 
 QTEST_GUILESS_MAIN(TestLessons)

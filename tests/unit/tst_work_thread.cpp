@@ -1,4 +1,4 @@
-#include "ui/common/work_thread.h"
+#include "common/work_thread.h"
 
 #include <QTest>
 
@@ -23,7 +23,7 @@ void TestWorkThread::runsJobsInTurnElsewhere()
 {
     std::vector<int> order;
     std::thread::id ranOn;
-    ui::WorkThread thread;
+    common::WorkThread thread;
     auto first = thread.run([&] {
         ranOn = std::this_thread::get_id();
         // Long enough that a second thread would overtake it.
@@ -42,7 +42,7 @@ void TestWorkThread::runsJobsInTurnElsewhere()
 
 void TestWorkThread::carriesAJobsError()
 {
-    ui::WorkThread thread;
+    common::WorkThread thread;
     auto failed = thread.run([]() -> int { throw std::runtime_error("no photograph"); });
     auto after = thread.run([] { return 7; });
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, failed.get());
@@ -61,7 +61,7 @@ void TestWorkThread::finishesItsJobsAfterClosing()
     QFETCH(bool, join);
     std::vector<int> done;
     {
-        ui::WorkThread thread;
+        common::WorkThread thread;
         for (int i = 0; i < 3; ++i) {
             thread.run([&done, i] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -87,7 +87,7 @@ void TestWorkThread::keepsOffItsCreatorsCpu()
         QSKIP("one CPU: the thread shares it");
     // Which CPU the creator was on is the scheduler's to say; that it was one of
     // the allowed ones, and only that one, is left out is what can be seen.
-    ui::WorkThread thread;
+    common::WorkThread thread;
     const cpu_set_t mask = thread
                                .run([] {
                                    cpu_set_t own;

@@ -1,6 +1,6 @@
 #include "app/abort.h"
 #include "app/application.h"
-#include "lessons/error_report.h"
+#include "common/error_report.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -112,7 +112,7 @@ void TestApplication::reportedErrorUsesTheSameBox()
 {
     SeenBox seen;
     readAndDismissBox(seen);
-    lessons::reportError(QStringLiteral("Exec format error"));
+    common::reportError(QStringLiteral("Exec format error"));
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, QStringLiteral("Exec format error."));
 }

@@ -1,7 +1,8 @@
+#include "common/work_thread.h"
 #include "resources/resource_paths.h"
 #include "tests/support/reported_errors.h"
 #include "ui/common/jpeg_decoder.h"
-#include "ui/common/work_thread.h"
+#include "ui/common/stretched_pixmap.h"
 #include "ui/main_window/background.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -53,6 +55,8 @@ QImage decodedPhoto()
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::shared_future<QImage>)
+
 class TestBackground final : public QObject {
     Q_OBJECT
 
@@ -63,10 +67,11 @@ private slots:
     void paintsBandsAndPicture();
     void paintsOnlyTheExposedPart_data();
     void paintsOnlyTheExposedPart();
-    void reportsAnUndecodablePictureOnce();
+    void reportsAFailedPhotoOnce_data();
+    void reportsAFailedPhotoOnce();
     void paintsAHandedOverPhoto();
-    void stretchesOnTheThreadOnceTheAreaIsKnown();
-    void reportsAHandedOverErrorOnce();
+    void takesTheFirstStretchFromTheThread_data();
+    void takesTheFirstStretchFromTheThread();
 };
 
 void TestBackground::placement_data()
@@ -168,20 +173,37 @@ void TestBackground::paintsOnlyTheExposedPart()
         QCOMPARE(at(outside.x(), outside.y()), kUntouched);
 }
 
-void TestBackground::reportsAnUndecodablePictureOnce()
+void TestBackground::reportsAFailedPhotoOnce_data()
 {
+    QTest::addColumn<std::shared_future<QImage>>("photo");
+    QTest::addColumn<QString>("message");
+    // As the compiled-in photograph is decoded when none is handed over: at the first paint.
+    QTest::newRow("decoded at the paint") << std::async(std::launch::deferred, [] {
+        return ui::decodeJpeg(QByteArrayLiteral("this is no JPEG"));
+    }).share() << QStringLiteral("Not a JPEG file");
+    std::promise<QImage> handedOver;
+    handedOver.set_exception(
+        std::make_exception_ptr(ui::JpegError("Not a JPEG file: starts with 0x74 0x68")));
+    QTest::newRow("handed over") << handedOver.get_future().share()
+                                 << QStringLiteral("Not a JPEG file: starts with 0x74 0x68");
+}
+
+void TestBackground::reportsAFailedPhotoOnce()
+{
+    QFETCH(std::shared_future<QImage>, photo);
+    QFETCH(QString, message);
     const support::ReportedErrors reported;
     const QStringList &reports = reported.messages();
 
     ui::Background background;
-    background.setPictureData(QByteArrayLiteral("this is no JPEG"));
+    background.takeStartupWork({photo, {}});
     Canvas canvas(&background);
     canvas.resize(960, 600);
     QImage shot = canvas.grab().toImage();
     // Not from inside the paint: the error box would open in the middle of it.
     QVERIFY(reports.isEmpty());
     QTRY_COMPARE(reports.size(), 1);
-    QVERIFY2(reports.first().contains(QStringLiteral("Not a JPEG file")), qPrintable(reports.first()));
+    QVERIFY2(reports.first().contains(message), qPrintable(reports.first()));
 
     for (int i = 0; i < 3; ++i)
         shot = canvas.grab().toImage();
@@ -200,7 +222,7 @@ void TestBackground::paintsAHandedOverPhoto()
     handedOver.fill(QColor(0, 200, 0));
     std::promise<QImage> photo;
     ui::Background background;
-    background.setDecodedPhoto(photo.get_future().share());
+    background.takeStartupWork({photo.get_future().share(), {}});
     photo.set_value(handedOver);
 
     Canvas canvas(&background);
@@ -212,51 +234,67 @@ void TestBackground::paintsAHandedOverPhoto()
     QCOMPARE(shot.pixelColor(0, 0), kWindowColor);
 }
 
-void TestBackground::stretchesOnTheThreadOnceTheAreaIsKnown()
+void TestBackground::takesTheFirstStretchFromTheThread_data()
 {
+    QTest::addColumn<QSize>("prepared");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("the size painted") << QSize(960, 600) << true;
+    // The paint stretches again for its own size.
+    QTest::newRow("another size") << QSize(400, 300) << false;
+}
+
+void TestBackground::takesTheFirstStretchFromTheThread()
+{
+    QFETCH(QSize, prepared);
+    QFETCH(bool, taken);
     const QImage photo = decodedPhoto();
     QVERIFY(!photo.isNull());
-    std::promise<QImage> handedOver;
-    handedOver.set_value(photo);
-    const std::shared_future<QImage> shared = handedOver.get_future().share();
+    std::promise<QImage> decoded;
+    decoded.set_value(photo);
     ui::Background atPaint;
     Canvas reference(&atPaint);
     reference.resize(960, 600);
     const QImage expected = reference.grab().toImage();
 
-    // Stretched on the thread for the size painted, and for another size, which
-    // the paint then stretches again.
-    for (const QSize prepared : {reference.size(), QSize(400, 300)}) {
-        ui::WorkThread thread;
-        ui::Background ahead;
-        ahead.setDecodedPhoto(shared, &thread);
-        ahead.prepare(QRect(QPoint(0, 0), prepared), reference.devicePixelRatioF());
-        Canvas canvas(&ahead);
-        canvas.resize(reference.size());
-        QCOMPARE(canvas.grab().toImage(), expected);
+    // The thread's stretch is a plain colour here, so that a stretch redone on
+    // the GUI thread, which gives the photograph's pixels, is told from it.
+    const QColor marker(0, 0, 200);
+    common::WorkThread thread;
+    QList<QSize> stretches;
+    std::thread::id stretchedOn;
+    ui::Background ahead;
+    ahead.takeStartupWork({decoded.get_future().share(), [&](QSize pixels) {
+                               stretches.append(pixels);
+                               return thread.run([&stretchedOn, pixels, marker] {
+                                   stretchedOn = std::this_thread::get_id();
+                                   QImage stretched(pixels, QImage::Format_RGB32);
+                                   stretched.fill(marker);
+                                   return stretched;
+                               });
+                           }});
+    ahead.prepare(QRect(QPoint(0, 0), prepared), reference.devicePixelRatioF());
+    Canvas canvas(&ahead);
+    canvas.resize(reference.size());
+    const QImage shot = canvas.grab().toImage();
+    thread.join();
+    const QSize picture = ui::Background::placement(QRect(QPoint(0, 0), prepared)).size();
+    QCOMPARE(
+        stretches, QList<QSize> {ui::StretchedPixmap::devicePixels(picture, reference.devicePixelRatioF())});
+    QVERIFY(stretchedOn != std::thread::id() && stretchedOn != std::this_thread::get_id());
+    if (taken) {
+        const QRect p = ui::Background::placement(canvas.rect());
+        for (const QPoint &pixel : {p.topLeft(), p.center(), p.bottomRight()})
+            QCOMPARE(shot.pixelColor(pixel), marker);
+        QCOMPARE(shot.pixelColor(0, 0), kWindowColor);
+    } else {
+        QCOMPARE(shot, expected);
     }
-}
 
-void TestBackground::reportsAHandedOverErrorOnce()
-{
-    const support::ReportedErrors reported;
-    const QStringList &reports = reported.messages();
-
-    std::promise<QImage> photo;
-    ui::Background background;
-    background.setDecodedPhoto(photo.get_future().share());
-    photo.set_exception(std::make_exception_ptr(ui::JpegError("Not a JPEG file: starts with 0x74 0x68")));
-    Canvas canvas(&background);
-    canvas.resize(960, 600);
-    QImage shot = canvas.grab().toImage();
-    QVERIFY(reports.isEmpty());
-    QTRY_COMPARE(reports.size(), 1);
-    QCOMPARE(reports.first(), QStringLiteral("Not a JPEG file: starts with 0x74 0x68"));
-
-    shot = canvas.grab().toImage();
-    QCoreApplication::processEvents();
-    QCOMPARE(reports.size(), 1);
-    QCOMPARE(shot.pixelColor(ui::Background::placement(canvas.rect()).center()), kWindowColor);
+    // Only the first stretch: the thread ends after the first frame.
+    ahead.prepare(QRect(0, 0, 800, 800), reference.devicePixelRatioF());
+    canvas.resize(800, 800);
+    canvas.grab();
+    QCOMPARE(stretches.size(), 1);
 }
 
 QTEST_MAIN(TestBackground)

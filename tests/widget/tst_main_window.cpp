@@ -2,6 +2,7 @@
 #include "tests/support/reported_errors.h"
 #include "ui/common/fonts.h"
 #include "ui/common/xp_button.h"
+#include "ui/main_window/background.h"
 #include "ui/main_window/lesson_buttons.h"
 #include "ui/main_window/page_control.h"
 #include "ui/main_window/tform1.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <thread>
 
 using ui::TForm1;
 using ui::XPButton;
@@ -36,6 +39,8 @@ private slots:
     void smallClientAreaScrolls();
     void barsKeepToShownEdges_data();
     void barsKeepToShownEdges();
+    void showsWhatStartupHandsIt_data();
+    void showsWhatStartupHandsIt();
 };
 
 namespace {
@@ -256,7 +261,7 @@ void TestMainWindow::smallClientAreaScrolls()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *scroll = form.findChild<QScrollArea *>();
+    auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("ScrollArea"));
     form.resize(200, 400);
     QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
     QVERIFY(scroll->horizontalScrollBar()->isVisible());
@@ -291,7 +296,7 @@ void TestMainWindow::barsKeepToShownEdges()
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *scroll = form.findChild<QScrollArea *>();
+    auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("ScrollArea"));
     // Arrive from a little taller, as when the bottom edge is dragged up: below
     // the scroll range's height the client area itself then keeps its size.
     QVERIFY(showClientArea(form, *scroll, shown + QSize(0, 20)));
@@ -333,6 +338,52 @@ void TestMainWindow::barsKeepToShownEdges()
         if (!onScreen(pages).contains(p))
             QCOMPARE(screen.pixelColor(p), outline);
     }
+}
+
+void TestMainWindow::showsWhatStartupHandsIt_data()
+{
+    QTest::addColumn<bool>("withStretch");
+    QTest::newRow("the photograph") << false;
+    QTest::newRow("the photograph and its stretch") << true;
+}
+
+void TestMainWindow::showsWhatStartupHandsIt()
+{
+    QFETCH(bool, withStretch);
+    // Plain colours, so that work redone on the GUI thread, which gives the
+    // compiled-in photograph's pixels, is told from what was handed over.
+    const QColor photoColor(0, 200, 0);
+    const QColor stretchColor(0, 0, 200);
+    QImage photo(ui::Background::kPictureSize, QImage::Format_RGB32);
+    photo.fill(photoColor);
+    std::promise<QImage> decoded;
+    decoded.set_value(photo);
+    ui::StartupHandover handover {decoded.get_future().share(), {}};
+    int stretches = 0;
+    std::thread::id stretchedOn;
+    if (withStretch) {
+        handover.stretch = [&](QSize pixels) {
+            ++stretches;
+            return std::async(std::launch::async, [&stretchedOn, pixels, stretchColor] {
+                stretchedOn = std::this_thread::get_id();
+                QImage stretched(pixels, QImage::Format_RGB32);
+                stretched.fill(stretchColor);
+                return stretched;
+            });
+        };
+    }
+
+    TForm1 form;
+    QWidget *firstFrame = form.showAtStart(std::move(handover));
+    QCOMPARE(firstFrame, form.findChild<QWidget *>(QStringLiteral("ClientArea")));
+    QVERIFY(form.isMaximized());
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage shot = firstFrame->grab().toImage();
+    const QPoint centre = ui::Background::placement(firstFrame->rect()).center();
+    QCOMPARE(shot.pixelColor(centre), withStretch ? stretchColor : photoColor);
+    QCOMPARE(stretches, withStretch ? 1 : 0);
+    if (withStretch)
+        QVERIFY(stretchedOn != std::thread::id() && stretchedOn != std::this_thread::get_id());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,6 @@
 #include "ui/about_window/thumb_image.h"
 
-#include "lessons/error_report.h"
+#include "common/error_report.h"
 #include "ui/about_window/about_white.h"
 #include "ui/common/jpeg_decoder.h"
 
@@ -26,7 +26,7 @@ void ThumbImage::decodeOnce()
         m_photo = decodeJpegFile(m_sourcePath);
     } catch (const std::runtime_error &error) {
         // The control stays white.
-        lessons::reportErrorLater(this, QString::fromUtf8(error.what()));
+        common::reportErrorLater(this, QString::fromUtf8(error.what()));
     }
 }
 

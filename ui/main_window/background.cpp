@@ -1,9 +1,8 @@
 #include "ui/main_window/background.h"
 
-#include "lessons/error_report.h"
+#include "common/error_report.h"
 #include "resources/resource_paths.h"
 #include "ui/common/jpeg_decoder.h"
-#include "ui/common/work_thread.h"
 
 #include <QPainter>
 
@@ -16,6 +15,7 @@ namespace ui {
 
 Background::Background(QObject *parent)
     : QObject(parent)
+    , m_photo(std::async(std::launch::deferred, &decodePhoto))
 {
 }
 
@@ -30,18 +30,6 @@ QRect Background::placement(const QRect &area)
     const int w = int(std::nearbyint(float(kPictureSize.width()) * scale));
     const int h = int(std::nearbyint(float(kPictureSize.height()) * scale));
     return {area.x() + width - w, area.y() + (height - h) / 2, w, h};
-}
-
-void Background::setPictureData(const QByteArray &data)
-{
-    if (m_pictureData == data)
-        return;
-    m_pictureData = data;
-    m_decodedPhoto = {};
-    m_thread = nullptr;
-    m_state = State::NotLoaded;
-    m_picture = QImage();
-    m_scaled.clear();
 }
 
 void Background::paintBands(
@@ -68,9 +56,9 @@ void Background::paintPicture(
     const QRect target = picture & exposed;
     if (target.isEmpty())
         return;
-    if (m_state == State::NotLoaded)
+    if (m_photo.valid())
         load();
-    if (m_state == State::Failed) {
+    if (m_picture.isNull()) {
         painter.fillRect(target, windowColor);
         return;
     }
@@ -84,24 +72,23 @@ void Background::paintPicture(
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void Background::setDecodedPhoto(std::shared_future<QImage> photo, WorkThread *thread)
+void Background::takeStartupWork(StartupHandover handover)
 {
-    if (m_pictureData || m_state != State::NotLoaded)
+    if (!m_photo.valid())
         return;
-    m_decodedPhoto = std::move(photo);
-    m_thread = m_decodedPhoto.valid() ? thread : nullptr;
+    if (handover.photo.valid())
+        m_photo = std::move(handover.photo);
+    m_stretch = std::move(handover.stretch);
 }
 
 void Background::prepare(const QRect &area, qreal ratio)
 {
-    if (!m_thread || m_state != State::NotLoaded)
+    if (!m_stretch)
         return;
     const QSize size = placement(area).size();
     if (size.isEmpty() || m_scaled.isPrepared(size, ratio))
         return;
-    const QSize pixels = StretchedPixmap::devicePixels(size, ratio);
-    auto stretched = m_thread->run(
-        [photo = m_decodedPhoto, pixels] { return StretchedPixmap::stretched(photo.get(), pixels); });
+    auto stretched = m_stretch(StretchedPixmap::devicePixels(size, ratio));
     if (stretched.valid())
         m_scaled.prepare(std::move(stretched), size, ratio);
 }
@@ -113,14 +100,9 @@ QImage Background::decodePhoto()
 
 void Background::load()
 {
+    m_stretch = {};
     try {
-        if (m_pictureData)
-            m_picture = decodeJpeg(*m_pictureData);
-        else if (m_decodedPhoto.valid())
-            m_picture = std::exchange(m_decodedPhoto, {}).get();
-        else
-            m_picture = decodePhoto();
-        m_state = State::Loaded;
+        m_picture = std::exchange(m_photo, {}).get();
     } catch (const std::runtime_error &error) {
         fail(QString::fromUtf8(error.what()));
     }
@@ -130,10 +112,8 @@ void Background::fail(const QString &message)
 {
     // One report, and the window colour from then on: a picture that failed
     // once fails again, and an error box on every paint would never go away.
-    m_state = State::Failed;
-    m_picture = QImage();
     m_scaled.clear();
-    lessons::reportErrorLater(this, message);
+    common::reportErrorLater(this, message);
 }
 
 } // namespace ui

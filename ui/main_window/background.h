@@ -1,20 +1,18 @@
 #pragma once
 
 #include "ui/common/stretched_pixmap.h"
+#include "ui/main_window/startup_handover.h"
 
-#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QRect>
 
+#include <functional>
 #include <future>
-#include <optional>
 
 class QPainter;
 
 namespace ui {
-
-class WorkThread;
 
 // Paints the photograph into a window's client area, scaled to fit against the
 // right edge and centred vertically, and fills the rest with the window colour.
@@ -31,20 +29,16 @@ public:
     // against the right edge, centred vertically.
     static QRect placement(const QRect &area);
 
-    // Another JPEG in place of the compiled-in photograph, decoded at the next paint.
-    void setPictureData(const QByteArray &data);
-
     // The compiled-in photograph, decoded. Throws JpegError, or std::runtime_error
     // when it cannot be read. Touches no widget: any thread may call it.
     static QImage decodePhoto();
 
-    // A decoding of the compiled-in photograph begun elsewhere (decodePhoto() on
-    // another thread); the first paint takes its result, or its error, instead of
-    // decoding. Waits for it only then. When the thread is given, the first
-    // stretch can be done there too (prepare()).
-    void setDecodedPhoto(std::shared_future<QImage> photo, WorkThread *thread = nullptr);
+    // What start-up began for the first paint: the photograph, or its error,
+    // which that paint takes instead of decoding it, and the first stretch
+    // (prepare()). Ignored after that paint.
+    void takeStartupWork(StartupHandover handover);
 
-    // Begins the photograph's stretch for the area on the thread given with it,
+    // Begins the photograph's first stretch for the area through the handover,
     // if any, for the paint that follows to take.
     void prepare(const QRect &area, qreal ratio);
 
@@ -54,15 +48,14 @@ public:
     void paintPicture(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
 
 private:
-    enum class State { NotLoaded, Loaded, Failed };
-
     void load();
     void fail(const QString &message);
 
-    std::optional<QByteArray> m_pictureData;
-    std::shared_future<QImage> m_decodedPhoto;
-    WorkThread *m_thread = nullptr;
-    State m_state = State::NotLoaded;
+    // Until the first paint: the photograph to come, decoded then by default,
+    // and its first stretch.
+    std::shared_future<QImage> m_photo;
+    std::function<std::future<QImage>(QSize pixels)> m_stretch;
+    // From the first paint: the photograph, or none when it failed.
     QImage m_picture;
     StretchedPixmap m_scaled;
 };

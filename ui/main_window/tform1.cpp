@@ -20,6 +20,7 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -92,6 +93,16 @@ TForm1::TForm1(QWidget *parent)
 }
 
 TForm1::~TForm1() = default;
+
+QWidget *TForm1::showAtStart(StartupHandover handover)
+{
+    JvBackground1->takeStartupWork(std::move(handover));
+    showMaximized();
+    // Drawn while the window manager places the window: the first use of the
+    // captions' face is the slowest part of the first frame.
+    QMetaObject::invokeMethod(RzPageControl1, &PageControl::prepareLook, Qt::QueuedConnection);
+    return m_client;
+}
 
 void TForm1::createMenu()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lessons/base_folders.h"
+#include "ui/main_window/startup_handover.h"
 
 #include <QMainWindow>
 
@@ -38,20 +39,10 @@ public:
 
     const lessons::BaseFolders &baseFolders() const { return m_folders; }
 
-    // Components, under the names the tests find them by.
-    XPPanel *XPPanel1 = nullptr;
-    Clock *JvClock1 = nullptr;
-    Toolbar *RzToolbar1 = nullptr;
-    PageControl *RzPageControl1 = nullptr;
-    TabSheet *TabSheet1 = nullptr;
-    TabSheet *TabSheet2 = nullptr;
-    AnimTitle *JvAnimTitle1 = nullptr;
-    Background *JvBackground1 = nullptr;
-    QMenu *N1 = nullptr; // "ФАЙЛ", the menu that holds N2
-    QAction *N2 = nullptr; // "ФАЙЛ" > "ВЫХОД"
-    QAction *N3 = nullptr; // "О ПРОГРАММЕ" on the menu bar
-    QAction *N4 = nullptr; // "ВЫХОД" on the menu bar
-    lessons::FileRun *FileRun1 = nullptr;
+    // Start-up's one way in: shows the window maximised for the first time
+    // with what start-up began for it, and returns the widget whose first
+    // paint completes the first frame.
+    QWidget *showAtStart(StartupHandover handover);
 
 public slots:
     void FormCreate();
@@ -88,6 +79,22 @@ private:
     void createMenu();
     void createPages();
     void launchLesson(const lessons::LessonProgram &program);
+
+    // Components: set once in the constructor; outside code and tests find
+    // them by their object names.
+    XPPanel *XPPanel1 = nullptr;
+    Clock *JvClock1 = nullptr;
+    Toolbar *RzToolbar1 = nullptr;
+    PageControl *RzPageControl1 = nullptr;
+    TabSheet *TabSheet1 = nullptr;
+    TabSheet *TabSheet2 = nullptr;
+    AnimTitle *JvAnimTitle1 = nullptr;
+    Background *JvBackground1 = nullptr;
+    QMenu *N1 = nullptr; // "ФАЙЛ", the menu that holds N2
+    QAction *N2 = nullptr; // "ФАЙЛ" > "ВЫХОД"
+    QAction *N3 = nullptr; // "О ПРОГРАММЕ" on the menu bar
+    QAction *N4 = nullptr; // "ВЫХОД" on the menu bar
+    lessons::FileRun *FileRun1 = nullptr;
 
     QScrollArea *m_scrollArea = nullptr;
     ClientArea *m_client = nullptr;

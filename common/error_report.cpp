@@ -1,10 +1,10 @@
-#include "lessons/error_report.h"
+#include "common/error_report.h"
 
 #include <QObject>
 
 #include <utility>
 
-namespace lessons {
+namespace common {
 
 namespace {
 ErrorReporter &reporterSlot()
@@ -30,4 +30,4 @@ void reportErrorLater(QObject *context, const QString &message)
     QMetaObject::invokeMethod(context, [message] { reportError(message); }, Qt::QueuedConnection);
 }
 
-} // namespace lessons
+} // namespace common

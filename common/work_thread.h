@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace ui {
+namespace common {
 
 // One thread that runs jobs in the order they come, for start-up work that can
 // go beside the GUI thread. It is started on another CPU than its creator's when
@@ -50,4 +50,4 @@ private:
     pthread_t m_thread {};
 };
 
-} // namespace ui
+} // namespace common

@@ -6,7 +6,7 @@
 
 class QObject;
 
-namespace lessons {
+namespace common {
 
 // A failure the user cannot fix reaches them one way: the error box, once per
 // failure, with the system's or the library's text. The launcher and the
@@ -22,4 +22,4 @@ void reportError(const QString &message);
 // modal error box must not open in the middle of a paint, nor before the loop runs.
 void reportErrorLater(QObject *context, const QString &message);
 
-} // namespace lessons
+} // namespace common

@@ -1,11 +1,11 @@
-#include "ui/common/work_thread.h"
+#include "common/work_thread.h"
 
 #include <sched.h>
 #include <signal.h>
 
 #include <utility>
 
-namespace ui {
+namespace common {
 
 namespace {
 
@@ -107,4 +107,4 @@ void WorkThread::loop()
     }
 }
 
-} // namespace ui
+} // namespace common
