@@ -639,10 +639,8 @@ void TestLauncher::wineStartThatFails()
         disconnect(announced);
         tracker.setAnnounced(false);
         tracker.setTimeBound(StartTracker::kTimeBound);
-        common::setErrorReporter({});
     });
-    QStringList reports;
-    common::setErrorReporter([&](const QString &message) { reports.append(message); });
+    const support::ReportedErrors reports;
     QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
 
     FileRun run;
@@ -655,7 +653,7 @@ void TestLauncher::wineStartThatFails()
     }
     if (!ran) {
         // Told before starting: Wine never ran.
-        QCOMPARE(reports, QStringList {reported});
+        QCOMPARE(reports.messages(), QStringList {reported});
         QVERIFY(!QFile::exists(QString::fromLocal8Bit(root + "env")));
         QVERIFY(!tracker.isPending());
         return;
@@ -677,7 +675,7 @@ void TestLauncher::wineStartThatFails()
     }
     QVERIFY(writeFile(root + "go", "", 0644));
     QTRY_VERIFY_WITH_TIMEOUT(reapedOne(reaped, pid), 10000);
-    QCOMPARE(reports, reported.isEmpty() ? QStringList() : QStringList {reported});
+    QCOMPARE(reports.messages(), reported.isEmpty() ? QStringList() : QStringList {reported});
     QVERIFY(!tracker.isPending());
 }
 
