@@ -137,6 +137,16 @@ private:
     QByteArray m_saved;
 };
 
+// Runs a program of the course below root as a button would, with root's
+// stand-in wine first on PATH while it starts.
+bool executeInCourse(FileRun &run, const QByteArray &root, const QByteArray &program)
+{
+    run.setCaseFoldFolder(root + "course/");
+    run.setFileName(root + "course/" + program);
+    const WithPath path(root + "bin:/usr/bin:/bin");
+    return run.execute();
+}
+
 // What a child must not inherit from us, for as long as it lives: a descriptor
 // open without close-on-exec, a blocked signal and an ignored one.
 class UntidyParent {
@@ -644,13 +654,7 @@ void TestLauncher::wineStartThatFails()
     QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
 
     FileRun run;
-    run.setCaseFoldFolder(root + "course/");
-    run.setFileName(root + "course/Lessons/7/radio.exe");
-    bool ran = false;
-    {
-        const WithPath path(root + "bin:/usr/bin:/bin");
-        ran = run.execute();
-    }
+    const bool ran = executeInCourse(run, root, "Lessons/7/radio.exe");
     if (!ran) {
         // Told before starting: Wine never ran.
         QCOMPARE(reports.messages(), QStringList {reported});
@@ -698,13 +702,7 @@ void TestLauncher::wineChildEnvironment()
     const QByteArray savedAll = qgetenv("LC_ALL");
     qputenv("LC_ALL", "C.UTF-8");
     FileRun run;
-    run.setCaseFoldFolder(root + "course/");
-    run.setFileName(root + "course/lesson.exe");
-    bool ran = false;
-    {
-        const WithPath path(root + "bin:/usr/bin:/bin");
-        ran = run.execute();
-    }
+    const bool ran = executeInCourse(run, root, "lesson.exe");
     qputenv("LC_ALL", savedAll);
     disconnect(announced);
     QVERIFY(ran);
