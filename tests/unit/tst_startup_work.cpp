@@ -2,6 +2,8 @@
 #include "ui/common/stretched_pixmap.h"
 #include "ui/main_window/background.h"
 
+#include <QImage>
+#include <QSize>
 #include <QTest>
 
 class TestStartupWork final : public QObject {
