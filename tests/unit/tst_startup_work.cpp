@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QTest>
 
+#include <future>
+
 class TestStartupWork final : public QObject {
     Q_OBJECT
 

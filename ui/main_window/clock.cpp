@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <utility>
+
 namespace ui {
 
 namespace {

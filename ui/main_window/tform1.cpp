@@ -21,6 +21,7 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace ui {
