@@ -1,9 +1,11 @@
 #include "app/application.h"
 
 #include "app/abort.h"
+#include "app/after_first_paint.h"
 #include "app/first_frame_exit.h"
 #include "app/lesson_starts.h"
 #include "app/startup_work.h"
+#include "app/termination_signals.h"
 #include "app/title_and_message.h"
 #include "common/error_report.h"
 #include "lessons/base_folders.h"
@@ -19,80 +21,11 @@
 
 #include <QIcon>
 #include <QMessageBox>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <cstring>
-#include <functional>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <QWidget>
 
 namespace app {
 
 namespace {
-
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
-
-// Written by the signal handler, read by the GUI thread: the only safe way to
-// get from a signal to the event loop.
-int g_signalPipe[2] = {-1, -1};
-// Why the socket could not be made, for the error box once the loop runs.
-int g_signalPipeError = 0;
-
-extern "C" void onTerminationSignal(int)
-{
-    const int savedErrno = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
-    errno = savedErrno;
-}
-
-// Catches the ending signals before the toolkit starts, so that one arriving at
-// any moment of start-up still ends the program through its exit sequence: the
-// byte waits in the socket until the loop runs. Returns its argument.
-int &catchTerminationSignals(int &argc)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
-        g_signalPipeError = errno;
-        return argc;
-    }
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int sig : kTerminationSignals)
-        ::sigaction(sig, &action, nullptr);
-    return argc;
-}
-
-// Calls a function once, after the first paint of a widget has been flushed.
-class AfterFirstPaint final : public QObject {
-public:
-    AfterFirstPaint(QWidget *widget, std::function<void()> then)
-        : QObject(widget)
-        , m_then(std::move(then))
-    {
-        widget->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_then();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_then;
-};
 
 // For a course of Windows lessons, Wine's seconds of start-up are spent while
 // the user reads the window, not after the first click.
@@ -121,7 +54,7 @@ Application::Application(int &argc, char **argv, StartupWork *startupWork)
     ui::installAboutWindowAccessibility();
     common::setErrorReporter([this](const QString &message) { showErrorBox(message); });
     showLessonStarts(this);
-    installTerminationSignals();
+    m_terminationSignals = std::make_unique<TerminationSignals>(this);
     if (m_startupWork)
         m_startupWork->applicationMade();
 }
@@ -133,32 +66,7 @@ Application::~Application()
     if (m_startupWork)
         m_startupWork->join();
     common::setErrorReporter({});
-    for (const int sig : kTerminationSignals)
-        std::signal(sig, SIG_DFL);
-    // The notifier must not watch a closed descriptor, which the next open may reuse.
-    delete m_signalNotifier;
-    m_signalNotifier = nullptr;
-    for (int &fd : g_signalPipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-}
-
-void Application::installTerminationSignals()
-{
-    if (g_signalPipe[0] < 0) {
-        // The program runs on, but a log-off would kill it without its exit sequence.
-        const QString message = QString::fromLocal8Bit(std::strerror(g_signalPipeError));
-        common::reportErrorLater(this, message);
-        return;
-    }
-    m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-    connect(m_signalNotifier, &QSocketNotifier::activated, this, [] {
-        char buffer[16];
-        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) { }
-        ui::terminateApplication();
-    });
+    m_terminationSignals.reset();
 }
 
 void Application::createWindows()

@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class QSocketNotifier;
-
 namespace ui {
 class TForm1;
 class TForm2;
@@ -14,9 +12,12 @@ class TForm2;
 namespace app {
 
 class StartupWork;
+class TerminationSignals;
 
-// The application object: start-up order, the message loop, the error box,
-// the exit sequence, and the signals that end the program.
+// The application object: the order of start-up, the message loop, the exit
+// sequence, and the error box, for a failure reported or escaped from a handler.
+// Beside it: the ending signals (termination_signals.h), the hook at the first
+// frame (after_first_paint.h), the busy pointer of a start (lesson_starts.h).
 class Application : public QApplication {
     Q_OBJECT
 
@@ -37,12 +38,11 @@ public:
 private:
     void createWindows();
     void destroyWindows();
-    void installTerminationSignals();
 
     StartupWork *m_startupWork;
     std::unique_ptr<ui::TForm1> m_form1;
     std::unique_ptr<ui::TForm2> m_form2;
-    QSocketNotifier *m_signalNotifier = nullptr;
+    std::unique_ptr<TerminationSignals> m_terminationSignals;
 };
 
 } // namespace app

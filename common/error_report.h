@@ -17,6 +17,9 @@ using ErrorReporter = std::function<void(const QString &message)>;
 
 // Returns the reporter it replaces.
 ErrorReporter setErrorReporter(ErrorReporter reporter);
+// Returns once the reporter has: the application's runs a modal box, with an
+// event loop of its own, until the user closes it. For the GUI thread only;
+// another thread reports later, with a context that lives in the GUI thread.
 void reportError(const QString &message);
 // Reports once the event loop gets to it, unless context is gone by then: a
 // modal error box must not open in the middle of a paint, nor before the loop runs.

@@ -28,6 +28,10 @@ public:
     {
         std::packaged_task<std::invoke_result_t<Job>()> task(std::forward<Job>(job));
         auto result = task.get_future();
+        // The queue holds every job as one type, and the task is move-only:
+        // std::function wants a copyable callable and std::move_only_function
+        // is C++23, so a packaged_task<void()> wraps it. Its own future goes
+        // unused; the job's result and exception reach `result`.
         if (!post(std::packaged_task<void()>([task = std::move(task)]() mutable { task(); })))
             return {};
         return result;

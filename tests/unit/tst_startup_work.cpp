@@ -2,7 +2,11 @@
 #include "ui/common/stretched_pixmap.h"
 #include "ui/main_window/background.h"
 
+#include <QImage>
+#include <QSize>
 #include <QTest>
+
+#include <future>
 
 class TestStartupWork final : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "lessons/wine_environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,12 +79,21 @@ void TestWineEnvironment::environmentOfWineChild_data()
         << rest + QByteArrayList {"LC_ALL=en_US.UTF-8", "LC_TIME=de_DE.UTF-8", "LANG=fr_FR.UTF-8"} << true
         << false << rest + QByteArrayList {"LANG=fr_FR.UTF-8", ru} + eachOtherCategory("en_US.UTF-8");
 
-    // Already Cyrillic: as it is.
+    QTest::newRow("LC_ALL over a Russian character type")
+        << rest + QByteArrayList {"LC_ALL=en_US.UTF-8", "LC_CTYPE=ru_RU.UTF-8"} << true << false
+        << rest + QByteArrayList {ru} + eachOtherCategory("en_US.UTF-8");
+
+    // Already Cyrillic, by whichever variable glibc takes it from: as it is,
+    // though a Russian UTF-8 locale could be given, installed or carried.
     for (const QByteArrayList &cyrillic :
         {QByteArrayList {"LANG=ru_RU.UTF-8"}, QByteArrayList {"LANG=en_US.UTF-8", "LC_CTYPE=uk_UA.UTF-8"},
-            QByteArrayList {"LC_ALL=ru_RU.KOI8-R"}, QByteArrayList {"LANG=be_BY.UTF-8@latin"}}) {
-        QTest::addRow("Cyrillic already: %s", cyrillic.join(' ').constData())
-            << rest + cyrillic << false << false << rest + cyrillic;
+            QByteArrayList {"LC_ALL=ru_RU.KOI8-R"},
+            QByteArrayList {"LC_ALL=uk_UA.KOI8-U", "LC_CTYPE=en_US.UTF-8"},
+            QByteArrayList {"LANG=be_BY.UTF-8@latin"}}) {
+        QTest::addRow("Cyrillic already, installed: %s", cyrillic.join(' ').constData())
+            << rest + cyrillic << true << false << rest + cyrillic;
+        QTest::addRow("Cyrillic already, carried: %s", cyrillic.join(' ').constData())
+            << rest + cyrillic << false << true << rest + cyrillic;
     }
 
     // None installed: the course's, through LOCPATH, with every other category loadable there.
@@ -115,7 +125,8 @@ void TestWineEnvironment::environmentOfWineChild()
                                      return installed;
                                  },
         carried ? m_carried : QByteArray(), m_system};
-    QCOMPARE(sorted(lessons::wineEnvironment(launcher, russian)), sorted(child));
+    // As one line each, so that a failure shows both environments.
+    QCOMPARE(sorted(lessons::wineEnvironment(launcher, russian)).join(' '), sorted(child).join(' '));
     for (const QByteArray &name : asked)
         QCOMPARE(name, QByteArray("ru_RU.UTF-8"));
 }

@@ -4,6 +4,7 @@
 
 #include <sched.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 using ui::placement::carryToMonitor;
 using ui::placement::firstShowPosition;

@@ -194,7 +194,8 @@ void TestAccessibility::clockReadsItsTime()
     QCOMPARE(iface->role(), QAccessible::StaticText);
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("09:05:07"));
 
-    // The name follows the shown time; assistive tools hear of it when the clock repaints.
+    // The name follows the shown time; that assistive tools hear of each new one
+    // is seen through the desktop's bus (tests/e2e/test_atspi.py).
     now = QTime(9, 5, 8);
     clock.tick();
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("09:05:08"));

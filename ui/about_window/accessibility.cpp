@@ -4,6 +4,7 @@
 #include "ui/about_window/tform2.h"
 #include "ui/common/accessible_class.h"
 
+#include <QAccessible>
 #include <QAccessibleWidget>
 
 namespace ui {

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QtMath>
 
+#include <utility>
+
 namespace ui {
 
 // A widget's whole look, painted once into a pixmap and copied on every paint

@@ -4,9 +4,8 @@
 #include "ui/main_window/clock.h"
 #include "ui/main_window/page_control.h"
 
+#include <QAccessible>
 #include <QAccessibleWidget>
-#include <QEvent>
-#include <QPointer>
 
 namespace ui {
 
@@ -135,41 +134,13 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
-// Tells assistive tools when the shown time changes; the clock repaints exactly then.
-class ClockWatcher : public QObject {
-public:
-    explicit ClockWatcher(Clock *clock)
-        : QObject(clock)
-        , m_clock(clock)
-        , m_text(clock->text())
-    {
-        clock->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_clock && event->type() == QEvent::Paint && m_clock->text() != m_text) {
-            m_text = m_clock->text();
-            QAccessibleEvent changed(m_clock, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&changed);
-        }
-        return false;
-    }
-
-private:
-    Clock *m_clock;
-    QString m_text;
-};
-
+// The clock as the time it shows; the clock tells of a new one (Clock::setText).
 class ClockAccessible : public QAccessibleWidget {
 public:
     explicit ClockAccessible(Clock *clock)
         : QAccessibleWidget(clock, QAccessible::StaticText)
-        , m_watcher(new ClockWatcher(clock))
     {
     }
-
-    ~ClockAccessible() override { delete m_watcher.data(); }
 
     QString text(QAccessible::Text t) const override
     {
@@ -178,9 +149,6 @@ public:
             return clock->text();
         return QAccessibleWidget::text(t);
     }
-
-private:
-    QPointer<ClockWatcher> m_watcher;
 };
 
 QAccessibleInterface *interfaceFor(const QString &className, QObject *object)

@@ -3,12 +3,16 @@
 #include "ui/common/fonts.h"
 #include "ui/common/system_colors.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
+
+#include <utility>
 
 namespace ui {
 
@@ -122,7 +126,17 @@ void Clock::tick()
         }
     }
     m_time = now;
+    setText(text);
+}
+
+void Clock::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
     m_text = text;
+    // Assistive tools read the shown time as the clock's name (accessibility.cpp).
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void Clock::changeEvent(QEvent *event)
@@ -130,7 +144,7 @@ void Clock::changeEvent(QEvent *event)
     switch (event->type()) {
     case QEvent::LocaleChange:
         m_separator = localeSeparator();
-        m_text = faceText(m_time, m_separator);
+        setText(faceText(m_time, m_separator));
         update();
         break;
     case QEvent::PaletteChange:

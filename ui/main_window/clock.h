@@ -46,6 +46,7 @@ protected:
 
 private:
     QChar localeSeparator() const;
+    void setText(const QString &text);
     void drawBevels(QPainter &painter) const;
     void drawCells(QPainter &painter, const QRect &dirty);
     QPixmap renderCell(QChar c, const QColor &face, qreal ratio) const;

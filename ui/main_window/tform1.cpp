@@ -1,5 +1,6 @@
 #include "ui/main_window/tform1.h"
 
+#include "common/terminate_application.h"
 #include "lessons/file_run.h"
 #include "lessons/lesson_program.h"
 #include "ui/common/fonts.h"
@@ -15,11 +16,12 @@
 #include "ui/main_window/xp_menu_style.h"
 #include "ui/main_window/xp_panel.h"
 
+#include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QMenuBar>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace ui {
@@ -46,11 +48,6 @@ const lessons::LessonProgram &programOf(void (TForm1::*handler)())
 }
 
 } // namespace
-
-void terminateApplication()
-{
-    QCoreApplication::exit(0);
-}
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
@@ -165,17 +162,17 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::FormClose()
 {
-    terminateApplication();
+    common::terminateApplication();
 }
 
 void TForm1::N2Click()
 {
-    terminateApplication();
+    common::terminateApplication();
 }
 
 void TForm1::N4Click()
 {
-    terminateApplication();
+    common::terminateApplication();
 }
 
 void TForm1::N3Click()

@@ -101,7 +101,4 @@ private:
     lessons::BaseFolders m_folders;
 };
 
-// Ends the message loop with exit code 0; closes and hides nothing.
-void terminateApplication();
-
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "ui/common/paint_cache.h"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 namespace ui {
