@@ -86,6 +86,7 @@ const QStringList kCaptions {
 // changes it.
 struct FocusLook {
     QRect ink;
+    QRect solidInk; // pixels at least half covered
     QRect dots;
     QRect focusRect;
 };
@@ -112,6 +113,8 @@ FocusLook focusLook(const QFont &font, int page)
         for (int x = area.left(); x <= area.right(); ++x) {
             if (unfocused.pixelColor(x, y) != kPageColor)
                 look.ink |= QRect(x, y, 1, 1);
+            if (qGray(unfocused.pixel(x, y)) < 128)
+                look.solidInk |= QRect(x, y, 1, 1);
             if (focused.pixel(x, y) != unfocused.pixel(x, y))
                 look.dots |= QRect(x, y, 1, 1);
         }
@@ -380,9 +383,16 @@ void TestPageControl::focusRectKeepsItsGapAroundBoldCaption()
     QFETCH(int, page);
     const FocusLook plain = focusLook(ui::designFont(u"Monotype Corsiva", 19, false, true), page);
     const FocusLook bold = focusLook(ui::designFont(u"Monotype Corsiva", 19, true, true), page);
-    for (const FocusLook &look : {plain, bold}) {
+    auto corners = [](const QRect &r) {
+        return QStringLiteral("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
+    for (const FocusLook *each : {&plain, &bold}) {
+        const FocusLook &look = *each;
         QVERIFY(!look.ink.isEmpty());
         QCOMPARE(look.dots, look.focusRect);
+        QVERIFY2(look.dots.adjusted(1, 1, -1, -1).contains(look.solidInk),
+            qPrintable(QStringLiteral("the %1 caption's ink %2 reaches the dots %3")
+                    .arg(each == &bold ? u"bold" : u"plain", corners(look.solidInk), corners(look.dots))));
     }
     QVERIFY2(bold.ink.width() > plain.ink.width(), "the bold caption is not emboldened");
 
