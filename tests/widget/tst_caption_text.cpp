@@ -17,6 +17,8 @@ private slots:
     void initTestCase();
     void boldWithoutBoldFaceIsHeavier_data();
     void boldWithoutBoldFaceIsHeavier();
+    void emboldeningWidensStrokesByATwentyFourthEm_data();
+    void emboldeningWidensStrokesByATwentyFourthEm();
     void otherCaptionsAsTheToolkitDrawsThem_data();
     void otherCaptionsAsTheToolkitDrawsThem();
 };
@@ -39,6 +41,38 @@ int inkIn(const QImage &grab, const QRegion &area)
                 ink += qRed(grab.pixel(x, y)) < 128;
     }
     return ink;
+}
+
+// How thick the dash stands, in logical pixels: the ink's coverage summed down
+// each column of its middle half, averaged over those columns.
+qreal dashThickness(const QFont &font)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    const QSize size(4 * font.pixelSize(), 2 * font.pixelSize());
+    QImage image(size * ratio, QImage::Format_Grayscale8);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        ui::drawCaption(painter, QRect(QPoint(0, 0), size), Qt::AlignCenter, QStringLiteral("\u2014"));
+    }
+    QList<qreal> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        qreal ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            ink += (255 - qGray(image.pixel(x, y))) / 255.0;
+        if (ink > 0)
+            columns.append(ink / ratio);
+    }
+    if (columns.size() < 8)
+        return 0;
+    const qsizetype quarter = columns.size() / 4;
+    qreal sum = 0;
+    for (qsizetype i = quarter; i < columns.size() - quarter; ++i)
+        sum += columns.at(i);
+    return sum / (columns.size() - 2 * quarter);
 }
 
 int buttonInk(const QFont &font)
@@ -85,6 +119,33 @@ void TestCaptionText::boldWithoutBoldFaceIsHeavier()
     // A 24th of the em is most of a pixel: strokes of one or two pixels gain a third or more.
     QVERIFY2(bold > regular * 5 / 4,
         qPrintable(QStringLiteral("%1 ink pixels bold, %2 regular").arg(bold).arg(regular)));
+}
+
+void TestCaptionText::emboldeningWidensStrokesByATwentyFourthEm_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("the captions' 19 px") << 19;
+    QTest::newRow("48 px") << 48;
+}
+
+// A horizontal stroke shows the widening as added thickness, whatever the italic
+// slant: half a pen's width above it and half below.
+void TestCaptionText::emboldeningWidensStrokesByATwentyFourthEm()
+{
+    QFETCH(int, pixelSize);
+    const QFont bold = ui::designFont(u"Monotype Corsiva", pixelSize, true, true);
+    QVERIFY(ui::needsEmboldening(bold));
+    const qreal regular = dashThickness(ui::designFont(u"Monotype Corsiva", pixelSize, false, true));
+    QVERIFY(regular > 0);
+    const qreal added = dashThickness(bold) - regular;
+    const qreal expected = pixelSize / 24.0;
+    QVERIFY2(qAbs(added - expected) <= expected / 8,
+        qPrintable(
+            QStringLiteral("the emboldening adds %1 px to a %2 px stroke; a 24th of the %3 px em is %4 px")
+                .arg(added, 0, 'f', 2)
+                .arg(regular, 0, 'f', 2)
+                .arg(pixelSize)
+                .arg(expected, 0, 'f', 2)));
 }
 
 void TestCaptionText::otherCaptionsAsTheToolkitDrawsThem_data()

@@ -81,6 +81,54 @@ struct Fixture {
 const QStringList kCaptions {
     QStringLiteral("Уроки к лаб. работам"), QStringLiteral("Уроки к курсовой работе")};
 
+// The selected tab's caption and its dotted rectangle as drawn: the ink where the
+// tab differs from the page colour without the focus, the dots where the focus
+// changes it.
+struct FocusLook {
+    QRect ink;
+    QRect solidInk; // pixels at least half covered
+    QRect dots;
+    QRect focusRect;
+};
+
+FocusLook focusLook(const QFont &font, int page)
+{
+    Fixture f(kCaptions);
+    f.control->setFont(font);
+    f.control->setActivePageIndex(page);
+    if (!f.show())
+        return {};
+    f.outside->setFocus();
+    const QImage unfocused = f.grab();
+    f.control->setFocus(Qt::TabFocusReason);
+    const QImage focused = f.grab();
+
+    // The straight part of the tab right of its bar, a little beyond the caption's ends.
+    const QRect tab = f.control->tabRect(page);
+    const QRect caption = f.control->captionRect(page);
+    const QRect area(QPoint(tab.left() + 5, caption.top() - 4), QPoint(tab.right(), caption.bottom() + 4));
+    FocusLook look;
+    look.focusRect = f.control->focusRect(page);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (unfocused.pixelColor(x, y) != kPageColor)
+                look.ink |= QRect(x, y, 1, 1);
+            if (qGray(unfocused.pixel(x, y)) < 128)
+                look.solidInk |= QRect(x, y, 1, 1);
+            if (focused.pixel(x, y) != unfocused.pixel(x, y))
+                look.dots |= QRect(x, y, 1, 1);
+        }
+    }
+    return look;
+}
+
+// Pixels between the ink and the dots on each side.
+QMargins gaps(const FocusLook &look)
+{
+    return QMargins(look.ink.left() - look.dots.left() - 1, look.ink.top() - look.dots.top() - 1,
+        look.dots.right() - look.ink.right() - 1, look.dots.bottom() - look.ink.bottom() - 1);
+}
+
 } // namespace
 
 class TestPageControl final : public QObject {
@@ -98,6 +146,8 @@ private slots:
     void selectedTabRunsIntoPage();
     void unselectedTabGradientAndOutline();
     void focusRectAroundSelectedCaption();
+    void focusRectKeepsItsGapAroundBoldCaption_data();
+    void focusRectKeepsItsGapAroundBoldCaption();
     void lookFollowsPaletteAndSize();
     void lookDrawnAheadIsTheCurrentOne();
     void hotTabShowsBarUntilPointerLeaves_data();
@@ -301,7 +351,8 @@ void TestPageControl::focusRectAroundSelectedCaption()
     Fixture f(kCaptions);
     f.control->setActivePageIndex(1);
     QVERIFY(f.show());
-    const QRect caption = f.control->captionRect(1);
+    const QRect caption = f.control->focusRect(1);
+    QVERIFY(caption.contains(f.control->captionRect(1)));
     const QColor text = ui::sysColor(ui::SysColor::BtnText);
     // The dots sit on pixels whose coordinates add up to an even number.
     const QPoint dot(caption.left() + (caption.left() + caption.top()) % 2, caption.top());
@@ -316,6 +367,57 @@ void TestPageControl::focusRectAroundSelectedCaption()
     QVERIFY(focused.pixelColor(gap) != text);
     QCOMPARE(focused.pixelColor(caption.bottomRight() - QPoint((caption.right() + caption.bottom()) % 2, 0)),
         text);
+}
+
+void TestPageControl::focusRectKeepsItsGapAroundBoldCaption_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("lower tab") << 0;
+    QTest::newRow("upper tab") << 1;
+}
+
+// The tab captions are bold in a face without a bold member, so their strokes are
+// widened; the dots keep the distance they had from the plain caption's ink.
+void TestPageControl::focusRectKeepsItsGapAroundBoldCaption()
+{
+    QFETCH(int, page);
+    const FocusLook plain = focusLook(ui::designFont(u"Monotype Corsiva", 19, false, true), page);
+    const FocusLook bold = focusLook(ui::designFont(u"Monotype Corsiva", 19, true, true), page);
+    auto corners = [](const QRect &r) {
+        return QStringLiteral("(%1, %2)-(%3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
+    for (const FocusLook *each : {&plain, &bold}) {
+        const FocusLook &look = *each;
+        QVERIFY(!look.ink.isEmpty());
+        QCOMPARE(look.dots, look.focusRect);
+        QVERIFY2(look.dots.adjusted(1, 1, -1, -1).contains(look.solidInk),
+            qPrintable(QStringLiteral("the %1 caption's ink %2 reaches the dots %3")
+                    .arg(each == &bold ? u"bold" : u"plain", corners(look.solidInk), corners(look.dots))));
+    }
+    QVERIFY2(bold.ink.width() > plain.ink.width(), "the bold caption is not emboldened");
+
+    // Turned upwards: the text's end is the top, its descenders reach to the right.
+    const QMargins before = gaps(plain);
+    const QMargins after = gaps(bold);
+    const struct {
+        const char *side;
+        int plain;
+        int bold;
+    } sides[] = {
+        {"left (the letters' tops)", before.left(), after.left()},
+        {"top (the caption's end)", before.top(), after.top()},
+        {"right (the descenders)", before.right(), after.right()},
+        {"bottom (the caption's start)", before.bottom(), after.bottom()},
+    };
+    for (const auto &side : sides) {
+        // The stroke reaches less than a pixel further; so may the dots, no more.
+        QVERIFY2(side.bold >= side.plain && side.bold <= side.plain + 1,
+            qPrintable(QStringLiteral("%1 px between the bold caption's ink and the dots on the %2, %3 px "
+                                      "around the plain caption")
+                    .arg(side.bold)
+                    .arg(QLatin1StringView(side.side))
+                    .arg(side.plain)));
+    }
 }
 
 void TestPageControl::hotTabShowsBarUntilPointerLeaves_data()

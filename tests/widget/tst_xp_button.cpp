@@ -4,10 +4,13 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -75,6 +78,8 @@ private slots:
     void pressedFaceShowsEveryBand();
     void focusLookOutlastsWindowDeactivation();
     void stateChangesRepaint();
+    void hotFollowsPointerAcrossModalBox_data();
+    void hotFollowsPointerAcrossModalBox();
     void lookFollowsEveryChange();
     void longCaptionIsElided();
     void captionStaysInsideMargins();
@@ -320,6 +325,110 @@ void TestXPButton::stateChangesRepaint()
     QVERIFY(repaintsAfter([&] { QTest::keyPress(&b, Qt::Key_Space); }));
     QVERIFY(repaintsAfter([&] { QTest::keyRelease(&b, Qt::Key_Space); }));
     QVERIFY(repaintsAfter([&] { f.other->setFocus(Qt::TabFocusReason); }));
+}
+
+void TestXPButton::hotFollowsPointerAcrossModalBox_data()
+{
+    QTest::addColumn<bool>("byMouse"); // the box closed by a click on OK, else by Enter
+    QTest::addColumn<QString>("meanwhile"); // where the pointer is when the box goes
+    QTest::addColumn<QString>("hotAfter"); // "clicked", "other" or "" for neither
+
+    QTest::newRow("Enter, pointer onto the other button") << false << "other" << "other";
+    QTest::newRow("Enter, pointer stays on the clicked button") << false << "clicked" << "clicked";
+    QTest::newRow("Enter, pointer off both") << false << "off" << "";
+    // As on a small screen, where the box stands over the buttons.
+    QTest::newRow("OK over the other button") << true << "other" << "other";
+    QTest::newRow("OK over the clicked button") << true << "clicked" << "clicked";
+    QTest::newRow("OK off both") << true << "off" << "";
+}
+
+// A click that opens an application-modal box, as a lesson that fails to start
+// does: the box swallows the pointer's events, and Qt's enter and leave events
+// after it go astray.
+void TestXPButton::hotFollowsPointerAcrossModalBox()
+{
+    QFETCH(bool, byMouse);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, hotAfter);
+
+    Fixture f;
+    QVERIFY(setUp(f));
+    f.top.resize(300, 200);
+    XPButton &clicked = *f.button;
+    XPButton other(QStringLiteral("Урок 2"), &f.top);
+    other.setGeometry(QRect(QPoint(20, 120), kButtonSize));
+    other.show();
+    const QPoint off(260, 180); // the window's own background
+    QWindow *const window = f.top.windowHandle();
+    auto pointerTo = [&](const QString &where) {
+        QWidget *const target = where == u"clicked" ? &clicked : where == u"other" ? &other : nullptr;
+        return target ? target->mapToGlobal(target->rect().center()) : f.top.mapToGlobal(off);
+    };
+    auto under = [&](const QPoint &global) {
+        for (XPButton *b : {&clicked, &other}) {
+            if (b->rect().contains(b->mapFromGlobal(global)))
+                return b == &clicked ? QStringLiteral("clicked") : QStringLiteral("other");
+        }
+        return QStringLiteral("off");
+    };
+    auto hotOne = [&] {
+        if (clicked.isHot() == other.isHot())
+            return clicked.isHot() ? QStringLiteral("both") : QString();
+        return clicked.isHot() ? QStringLiteral("clicked") : QStringLiteral("other");
+    };
+
+    bool boxShown = false;
+    bool boxClosed = false;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("videolectures"),
+        QStringLiteral("Permission denied."), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    connect(&clicked, &XPButton::clicked, &box, [&] {
+        // Runs inside the box's own event loop.
+        QTimer::singleShot(0, &box, [&] {
+            boxShown = QTest::qWaitForWindowExposed(&box);
+            QAbstractButton *const ok = box.button(QMessageBox::Ok);
+            const QPoint target = pointerTo(meanwhile);
+            if (!boxShown) {
+                box.reject();
+                return;
+            }
+            if (byMouse) {
+                // The box moved so that its OK button lies where the pointer goes.
+                box.move(box.pos() + target - ok->mapToGlobal(ok->rect().center()));
+                QTest::mouseMove(ok);
+                QTest::mouseClick(box.windowHandle(), Qt::LeftButton, {},
+                    box.windowHandle()->mapFromGlobal(QCursor::pos()));
+            } else {
+                // The window below takes no notice while the box shows.
+                QCursor::setPos(target);
+                QCoreApplication::processEvents();
+                QTest::keyClick(&box, Qt::Key_Return);
+            }
+            boxClosed = !box.isVisible();
+            box.reject();
+            // The window system's word that the pointer is in the window below
+            // comes before the click that opened the box has been handled to its
+            // end, as on X11.
+            QCoreApplication::processEvents();
+        });
+        box.exec();
+    });
+
+    QTest::mouseMove(&clicked);
+    QVERIFY(clicked.isHot());
+    QTest::mouseClick(window, Qt::LeftButton, {}, clicked.mapTo(&f.top, clicked.rect().center()));
+    QVERIFY(boxShown);
+    QVERIFY(boxClosed);
+    QCOMPARE(under(QCursor::pos()), meanwhile);
+    QTRY_COMPARE(hotOne(), hotAfter);
+
+    // Away over the window's background, and out of the window.
+    QTest::mouseMove(&f.top, off);
+    QTRY_COMPARE(hotOne(), QString());
+    QTest::mouseMove(&other);
+    QTRY_COMPARE(hotOne(), QStringLiteral("other"));
+    QCursor::setPos(f.top.mapToGlobal(QPoint(-50, -50)));
+    QTRY_COMPARE(hotOne(), QString());
 }
 
 // The look is drawn once and reused: every change must show, and undoing it

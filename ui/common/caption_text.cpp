@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace ui {
 
 namespace {
@@ -17,6 +19,14 @@ constexpr qreal kEmboldenPerEm = 1.0 / 24;
 bool needsEmboldening(const QFont &font)
 {
     return font.bold() && QFontInfo(font).weight() < QFont::Bold;
+}
+
+int captionInkOutset(const QFont &font)
+{
+    if (!needsEmboldening(font))
+        return 0;
+    // Half the pen lies outside the outline.
+    return int(std::ceil(QFontInfo(font).pixelSize() * kEmboldenPerEm / 2));
 }
 
 void drawCaption(QPainter &painter, const QRectF &rect, int flags, const QString &text)

@@ -3,12 +3,14 @@
 #include "ui/common/caption_text.h"
 #include "ui/common/focus_rect.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QWindow>
 
 namespace ui {
 
@@ -177,6 +179,23 @@ QRect XPButton::captionRect(QSize size)
 QString XPButton::elidedCaption(const QString &caption, const QFontMetrics &metrics, QSize size)
 {
     return metrics.elidedText(caption, Qt::ElideRight, qMax(0, captionRect(size).width()), kCaptionFlags);
+}
+
+// Installed on the application while hot. Qt's enter and leave events can miss
+// the button after a modal box, so any move of the pointer that is not over it,
+// in any of our windows, ends the hot state.
+bool XPButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_held && watched->isWindowType()) {
+        const bool ours = watched == window()->windowHandle();
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            setHot(ours && window()->childAt(pos) == this);
+        } else if (event->type() == QEvent::Leave && ours) {
+            setHot(false);
+        }
+    }
+    return QAbstractButton::eventFilter(watched, event);
 }
 
 void XPButton::paintEvent(QPaintEvent *)
@@ -366,6 +385,10 @@ void XPButton::setHot(bool hot)
     if (hot == m_hot)
         return;
     m_hot = hot;
+    if (hot)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
     update();
 }
 

@@ -64,6 +64,7 @@ public:
     static QString elidedCaption(const QString &caption, const QFontMetrics &metrics, QSize size);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

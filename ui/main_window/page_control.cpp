@@ -171,6 +171,13 @@ QRect PageControl::captionRect(int index) const
     return tabShapes().at(index).caption;
 }
 
+QRect PageControl::focusRect(int index) const
+{
+    // Emboldened strokes reach past the caption's metrics; the gap stays as around plain text.
+    const int outset = captionInkOutset(font());
+    return captionRect(index).adjusted(-outset, -outset, outset, outset);
+}
+
 int PageControl::tabAt(const QPoint &pos) const
 {
     // Top of the painting order first: the selected tab, then from the lowest tab up.
@@ -382,7 +389,7 @@ void PageControl::drawLook(QPainter &painter) const
     if (m_active >= 0) {
         drawTab(painter, m_active);
         if (hasFocus())
-            drawFocusRect(painter, captionRect(m_active));
+            drawFocusRect(painter, focusRect(m_active));
     }
 }
 

@@ -47,6 +47,8 @@ public:
     // The bounding rectangle of tab i, the frame around its caption, and the tab at a point (-1 if none).
     QRect tabRect(int index) const;
     QRect captionRect(int index) const;
+    // The dotted rectangle around tab i's caption as drawn, ink and all.
+    QRect focusRect(int index) const;
     int tabAt(const QPoint &pos) const;
     // Where the pages go: inside the frame, right of the tab strip.
     QRect pageArea() const;
