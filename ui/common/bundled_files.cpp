@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 
 namespace ui {
 
@@ -14,9 +16,16 @@ QString bundledFolder()
 
 void addBundledPlugins()
 {
+    const QString plugins = bundledFolder() + u"plugins";
+    if (!QFileInfo(plugins).isDir())
+        return;
     // qt.conf beside the launcher says the same, but Qt reads it only beside
-    // what it takes for the application. A folder that does not exist is left out.
-    QCoreApplication::addLibraryPath(bundledFolder() + u"plugins");
+    // what it takes for the application, which is the loader's folder when
+    // the loader started the launcher. Qt would then also take the plugins of
+    // an installed Qt, which the bundled libraries were not made for. Before
+    // the application object exists, this is still the built-in folder.
+    QCoreApplication::removeLibraryPath(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    QCoreApplication::addLibraryPath(plugins);
 }
 
 } // namespace ui

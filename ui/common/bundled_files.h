@@ -10,7 +10,8 @@ namespace ui {
 // takes the loader's folder for the application's.
 QString bundledFolder();
 
-// Puts the bundled plugins first in the toolkit's search. Call before the
+// Has the toolkit take its plugins from a self-contained course folder, when
+// the launcher lies in one, however the launcher was started. Call before the
 // application object exists, which chooses its platform plugin as it starts.
 void addBundledPlugins();
 
