@@ -98,7 +98,8 @@ class MediumTest(harness.DisplayTest):
                                        logs=os.fsencode(self.root))
         launcher = harness.Launcher(
             self, self.display, medium,
-            {"HOME": home, "WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="},
+            {"HOME": home, "WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+             "LANG": "C.UTF-8", "LC_ALL": None},
             ([] if self.mount_refused else self.mounted()) + ["sh"])
         launcher.wait_main_window()
         # The launcher has no execute bit: only the loader can have started it.
@@ -131,10 +132,12 @@ class MediumTest(harness.DisplayTest):
                     return f.read().decode("cp1251").splitlines()
             except FileNotFoundError:
                 return None
-        module, command, _, beside = harness.wait_for(
+        module, command, code_page, _ = harness.wait_for(
             marked, "the Windows lesson to write its mark", test_wine.FIRST_START_TIMEOUT)[-1].split("\t")
         self.assertTrue(module.endswith("\\course\\" + WINDOWS_LESSON.replace("/", "\\")), module)
         self.assertEqual(command, "")
+        # Russian text through the system's locale, or the one the read-only folder carries.
+        self.assertEqual(code_page, "1251")
 
         self.display.close_request(launcher.window)
         self.assertEqual(launcher.wait_exit(), 0)
