@@ -7,7 +7,6 @@ Wine; nothing is written into the folder. From a noexec mount the script says
 in one line what to do."""
 
 import os
-import shutil
 import subprocess
 import sys
 import types
@@ -112,6 +111,7 @@ class MediumTest(harness.DisplayTest):
         self.assertTrue(plugins)
         self.assertEqual([p for p in plugins if not p.startswith(bundle + "/")], [])
 
+        self.assertFalse(os.access(self.course.path(NATIVE_LESSON), os.X_OK))
         launcher.click_page_tab(1)
         launcher.click_button(1, 1)
         box = self.display.find_window("the error box", pid=launcher.pid, name=test_wine.BOX_TITLE)
