@@ -75,7 +75,10 @@ QByteArray ownExecutablePath()
     // launcher started as an argument of the loader (from a medium without
     // execute bits) has none, and the process's executable is the loader.
     if (::getauxval(AT_BASE) == 0) {
-        if (QByteArray file = fileHoldingThisCode(); !file.isEmpty())
+        // Read once: a look through the maps of a process with Qt loaded takes
+        // some 0.25 ms, and the file that holds this code stays the same.
+        static const QByteArray file = fileHoldingThisCode();
+        if (!file.isEmpty())
             return file;
     }
     return readLink("/proc/self/exe");
