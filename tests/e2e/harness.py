@@ -500,7 +500,9 @@ class Launcher:
         variable. prefix is a command that runs the launcher, as valgrind does."""
         self.display = display
         self.course = course
-        self.log = os.path.join(course.dir, b"recorder.log")
+        # Beside the launcher, unless the course folder is read-only.
+        self.logs = getattr(course, "logs", course.dir)
+        self.log = os.path.join(self.logs, b"recorder.log")
         open(self.log, "wb").close()
         full_env = dict(display.env)
         full_env["VL_RECORDER_LOG"] = os.fsdecode(self.log)
@@ -514,7 +516,7 @@ class Launcher:
                 full_env.pop(name, None)
             else:
                 full_env[name] = value
-        self._stderr = open(os.path.join(course.dir, b"launcher.log"), "ab")
+        self._stderr = open(os.path.join(self.logs, b"launcher.log"), "ab")
         self.proc = subprocess.Popen(
             [os.fsencode(arg) for arg in prefix] + [course.executable],
             cwd=os.path.dirname(course.dir), env=full_env,
@@ -541,7 +543,7 @@ class Launcher:
 
     def output(self):
         """What the launcher wrote to stdout and stderr, for failure messages."""
-        with open(os.path.join(self.course.dir, b"launcher.log"), "rb") as f:
+        with open(os.path.join(self.logs, b"launcher.log"), "rb") as f:
             return f.read()[-4000:].decode(errors="replace")
 
     def records(self):

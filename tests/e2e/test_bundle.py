@@ -5,6 +5,7 @@ own): under X11 and Wayland it comes up, draws with the bundled fonts exactly
 what the installed build draws, launches a lesson and ends with exit code 0."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -79,6 +80,25 @@ def hidden_packages():
 _hiding_refused = None
 
 
+def mapped_files(pid):
+    """The files that a process has mapped: path -> (device, inode). Files are
+    told by device and inode: in a chroot the launcher runs in a root of its
+    own, and the paths that its maps show are not ours."""
+    mapped = {}
+    with open("/proc/%d/maps" % pid) as f:
+        for fields in (line.split(maxsplit=5) for line in f):
+            if len(fields) == 6 and "/" in fields[5]:
+                major, minor = fields[3].split(":")
+                mapped[fields[5].strip()] = (os.makedev(int(major, 16), int(minor, 16)), int(fields[4]))
+    return mapped
+
+
+def loader(script):
+    """The dynamic loader that an installed autorun.sh starts the launcher through."""
+    with open(script) as f:
+        return re.search(r"^loader='(/[^']*)'$", f.read(), re.M).group(1)
+
+
 def differing_box(a, b):
     """The smallest rectangle (x, y, width, height) of two same-sized grabs
     outside which they are equal; None when they are equal."""
@@ -139,26 +159,49 @@ class BundleTest(harness.DisplayTest):
             test_runpath.assert_search_path_inside(self, binary, self.folder)
 
     def test_starts_and_launches_without_the_packages(self):
-        launcher = self.start(self.course, prefix=hidden_packages())
+        hiding = hidden_packages()
+        # As on a medium whose files show no execute bit: autorun.sh starts the
+        # launcher through the dynamic loader, and only the lessons can run.
+        copy = os.path.join(os.fsencode(self.root), "Без прав на запуск".encode())
+        shutil.copytree(self.course.dir, copy, symlinks=True)
+        for folder, _, files in os.walk(copy):
+            if not os.path.relpath(folder, copy).startswith((b"Lessons", b"LesKurs")):
+                for name in files:
+                    os.chmod(os.path.join(folder, name), 0o444)
+        medium = types.SimpleNamespace(
+            dir=copy, executable=os.path.join(copy, b"autorun.sh"),
+            path=lambda lesson: os.path.join(os.path.realpath(copy), os.fsencode(lesson)))
+        starts = [("directly", self.course, hiding, None),
+                  ("through the loader", medium,
+                   hiding + [self.course.executable, "sh"] if hiding else ["sh"], loader(medium.executable))]
+        for how, course, prefix, program in starts:
+            with self.subTest(how):
+                self.start_and_launch(course, prefix, program, fonts_hidden=bool(hiding))
+
+    def start_and_launch(self, course, prefix, program, fonts_hidden):
+        launcher = self.start(course, prefix=prefix)
         launcher.menu_bar_height()  # waits until the page control is drawn
-        # Files are told by device and inode: in a chroot the launcher runs in a
-        # root of its own, and the paths that its maps show are not ours.
-        mapped = {}
-        with open("/proc/%d/maps" % launcher.pid) as f:
-            for fields in (line.split(maxsplit=5) for line in f):
-                if len(fields) == 6 and "/" in fields[5]:
-                    major, minor = fields[3].split(":")
-                    mapped[fields[5].strip()] = (os.makedev(int(major, 16), int(minor, 16)),
-                                                 int(fields[4]))
+        if program is not None:
+            self.assertEqual(os.path.realpath("/proc/%d/exe" % launcher.pid), os.path.realpath(program))
+        bundle = os.path.join(course.dir, BUNDLE.encode())
         bundled = {(st.st_dev, st.st_ino) for st in
-                   (os.stat(os.path.join(d, f)) for d, _, files in os.walk(self.bundle) for f in files)}
+                   (os.stat(os.path.join(d, f)) for d, _, files in os.walk(bundle) for f in files)}
+        mapped = mapped_files(launcher.pid)
         qt = [path for path in mapped if "libQt6" in path or "libjpeg" in path or "/plugins/" in path]
         self.assertGreaterEqual(len(qt), 5, mapped)
         self.assertEqual([p for p in qt if mapped[p] not in bundled], [])
+        if fonts_hidden:
+            # Each font is mapped from its file once the window draws with it.
+            def bundled_fonts():
+                mapped = mapped_files(launcher.pid)
+                return sorted(os.path.basename(p) for p in mapped
+                              if p.endswith((".ttf", ".pfb")) and mapped[p] in bundled)
+            harness.wait_for(lambda: bundled_fonts() == sorted(FONTS),
+                             "the bundled fonts to be drawn with (%s so far)" % bundled_fonts())
 
         launcher.click_button(2, 1)
         record = launcher.wait_records(1)[0]
-        self.assertStarted(record, self.course, PAGE2[1], launcher)
+        self.assertStarted(record, course, PAGE2[1], launcher)
         self.display.close_request(launcher.window)
         self.assertEqual(launcher.wait_exit(), 0)
 

@@ -1,9 +1,10 @@
 """Starts a bundled launcher as on a machine without the packages that its
 bundle brings: run under `unshare --mount --propagation unchanged`, it hides
 the system's copy of every bundled library that no library of the system itself
-needs, Qt's folder and the font folders, then executes the launcher. The system
-copies become empty files, so that a load of any of them fails at once.
-Usage: without_packages.py LAUNCHER"""
+needs, Qt's folder and the font folders, then executes the launcher, or the
+command given after it. The system copies become empty files, so that a load of
+any of them fails at once.
+Usage: without_packages.py LAUNCHER [COMMAND...]"""
 
 import ctypes
 import ctypes.util
@@ -89,13 +90,14 @@ def keep_mounts_here():
 
 def main():
     launcher = sys.argv[1]
+    command = sys.argv[2:] or [launcher]
     keep_mounts_here()
     for path in hidden_libraries(launcher):
         mount("/dev/null", path, None, MS_BIND)
     for folder in EMPTIED:
         if os.path.isdir(folder):
             mount("none", folder, "tmpfs", 0)
-    os.execv(launcher, [launcher])
+    os.execvp(command[0], command)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,11 @@
 #include "lessons/base_folders.h"
 #include "lessons/lesson_program.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+
+#include <link.h>
 
 using namespace lessons;
 
@@ -14,7 +18,30 @@ private slots:
     void baseFolders_data();
     void baseFolders();
     void ownExecutablePathIsThisProgram();
+    void ownExecutablePathThroughTheLoader();
 };
+
+namespace {
+
+// The dynamic loader that this program asks for, from its own program headers.
+QByteArray programInterpreter()
+{
+    QByteArray interpreter;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                if (info->dlpi_phdr[i].p_type == PT_INTERP)
+                    *static_cast<QByteArray *>(data)
+                        = reinterpret_cast<const char *>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+            }
+            // The first object is the program itself.
+            return 1;
+        },
+        &interpreter);
+    return interpreter;
+}
+
+} // namespace
 
 void TestLessons::programFile_data()
 {
@@ -77,7 +104,22 @@ void TestLessons::ownExecutablePathIsThisProgram()
 {
     const QByteArray path = ownExecutablePath();
     QVERIFY(path.startsWith('/'));
-    QCOMPARE(path, QCoreApplication::applicationFilePath().toLocal8Bit());
+    // argv[0] names this program also where the loader started it; the
+    // toolkit's application path then names the loader.
+    QCOMPARE(
+        path, QFile::encodeName(QFileInfo(QCoreApplication::arguments().constFirst()).canonicalFilePath()));
+}
+
+void TestLessons::ownExecutablePathThroughTheLoader()
+{
+    const QByteArray loader = programInterpreter();
+    QVERIFY(!loader.isEmpty());
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QFile::decodeName(loader),
+        {QCoreApplication::applicationFilePath(), QStringLiteral("ownExecutablePathIsThisProgram")});
+    QVERIFY(run.waitForFinished(-1));
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAll().constData());
 }
 
 QTEST_GUILESS_MAIN(TestLessons)

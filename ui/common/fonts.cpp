@@ -1,9 +1,9 @@
 #include "ui/common/fonts.h"
 
-#include <QCoreApplication>
+#include "ui/common/bundled_files.h"
+
 #include <QDir>
 #include <QFontDatabase>
-#include <QLatin1StringView>
 
 #include <fontconfig/fontconfig.h>
 
@@ -11,12 +11,9 @@ namespace ui {
 
 namespace {
 
-// Where a self-contained course folder keeps the fonts, beside the executable.
-constexpr QLatin1StringView kBundledFonts("/.videolectures/fonts");
-
 void addBundledFonts()
 {
-    const QDir folder(QCoreApplication::applicationDirPath() + kBundledFonts);
+    const QDir folder(bundledFolder() + u"fonts");
     for (const QString &name : folder.entryList(QDir::Files))
         QFontDatabase::addApplicationFont(folder.filePath(name));
 }
