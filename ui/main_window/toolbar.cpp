@@ -81,9 +81,13 @@ Toolbar::Toolbar(QWidget *parent)
 
 void Toolbar::paintEvent(QPaintEvent *)
 {
-    m_look.paint(*this, palette().cacheKey(), [this](QPainter &painter) {
-        painter.drawImage(0, 0, renderToolbar(size(), devicePixelRatioF(), toolbarColors(palette())));
-    });
+    // Each row is one colour: one column is kept and repeated across, not a
+    // copy the width of the window.
+    const QSize column(1, height());
+    if (m_look.refresh(*this, column, palette().cacheKey(), [this, column](QPainter &painter) {
+            painter.drawImage(0, 0, renderToolbar(column, devicePixelRatioF(), toolbarColors(palette())));
+        }))
+        QPainter(this).drawTiledPixmap(rect(), m_look.pixmap());
 }
 
 } // namespace ui
