@@ -57,9 +57,10 @@ void Background::paintPicture(
     if (target.isEmpty())
         return;
     const qreal ratio = painter.device()->devicePixelRatioF();
-    if (!m_scaled.holds(picture.size(), ratio))
+    const bool stretched = m_scaled.holds(picture.size(), ratio);
+    if (!stretched)
         load();
-    if (m_failed) {
+    if (m_failed || (!stretched && m_picture.isNull())) {
         painter.fillRect(target, windowColor);
         return;
     }
