@@ -74,8 +74,14 @@ void Application::createWindows()
     if (m_startupWork)
         m_startupWork->waitForFonts();
     m_form1 = std::make_unique<ui::TForm1>();
-    m_form2 = std::make_unique<ui::TForm2>();
-    connect(m_form1.get(), &ui::TForm1::aboutRequested, m_form2.get(), &ui::TForm2::showAbout);
+    // Made when first asked for: hidden, it has no native window, so neither the
+    // window manager nor a screen reader could see it before; made at start, it
+    // cost the first frame its widgets' construction.
+    connect(m_form1.get(), &ui::TForm1::aboutRequested, this, [this] {
+        if (!m_form2)
+            m_form2 = std::make_unique<ui::TForm2>();
+        m_form2->showAbout();
+    });
 }
 
 void Application::destroyWindows()

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace app {
 
@@ -18,7 +19,9 @@ namespace app {
 // painted and flushed. Only for timing a whole start from outside: the launcher
 // and the benchmark floors install it when VIDEOLECTURES_BENCH_QUIT_AFTER_FIRST_FRAME=1,
 // so both time the same thing. Before the exit it prints the wall-clock time of
-// each stage of the start to stdout, one "stage seconds" line each.
+// each stage of the start to stdout, one "stage seconds" line each, and the CPU
+// time of all the process's threads up to the first frame as "cpu seconds":
+// the figure a busy machine sways least.
 class FirstFrameExit : public QObject {
 public:
     FirstFrameExit(QWindow *window, QWidget *client)
@@ -42,7 +45,14 @@ public:
                 qApp,
                 [] {
                     mark("frame");
+                    rusage usage {};
+                    ::getrusage(RUSAGE_SELF, &usage);
                     printMarks();
+                    std::printf("cpu %ld.%06ld\n",
+                        static_cast<long>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000000,
+                        static_cast<long>((usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) % 1000000));
+                    std::fflush(stdout);
                     QCoreApplication::exit(0);
                 },
                 Qt::QueuedConnection);

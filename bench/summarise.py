@@ -4,15 +4,23 @@ Usage: summarise.py RESULTS_DIR
 The folder holds startup.tsv (one round per line: the start-up seconds, then
 the peak RSS in kB, of ours, the minimal window and the content floor),
 stages.tsv (one start per line: the program, then the seconds from its start
-to the end of each stage, as the programs mark them, and to its exit; a round
-is ours, the minimal window and the content floor in that order),
+to the end of each stage, as the programs mark them, and to its exit, then
+its CPU seconds up to the first frame; a round is ours, the minimal window and
+the content floor in that order),
 idle.tsv (one pair per line: ours, the timer floor),
-decode.json and window.json (Google Benchmark output; in each repetition of a
-paired benchmark, the medians of ours and of the floor timed in the same loop).
+decode.json, window.json and launch.json (Google Benchmark output; in each
+repetition of a paired benchmark, the medians of ours and of the floor timed
+in the same loop).
 Every comparison is made pair by pair; the table gives the median of the
-pairwise figures with their minimum and maximum. With only the start-up
-files present (bench/run --startup-only), only the start-up rows are printed.
+pairwise figures with their minimum and maximum, and for a row with a goal
+the 95 % confidence interval of that median (from the order statistics, no
+assumption about the spread's shape): the goal is met when the whole interval
+meets it, missed when none of it does, and not told apart otherwise. With
+only the start-up files present (bench/run --startup-only), only the start-up
+rows are printed.
 """
+
+import math
 
 import json
 import statistics
@@ -43,9 +51,32 @@ def spread(values, fmt):
     return "%s (%s – %s)" % (fmt % statistics.median(values), fmt % min(values), fmt % max(values))
 
 
+def median_interval(values):
+    """The 95 % confidence interval of the median: the order statistics whose
+    ranks bound it, from the binomial distribution's normal approximation.
+    With fewer than six values it is the whole range."""
+    ordered = sorted(values)
+    n = len(ordered)
+    half = 1.96 * math.sqrt(n) / 2
+    low = max(int(math.floor(n / 2 - half)), 0)
+    high = min(int(math.ceil(n / 2 + half)), n - 1)
+    return ordered[low], ordered[high]
+
+
 def row(measure, ours, floor, compared, goal, met):
-    verdict = "—" if met is None else ("yes" if met else "**no**")
+    verdict = {None: "—", True: "yes", False: "**no**", "open": "not told apart"}[met]
     return "| %s | %s | %s | %s | %s | %s |" % (measure, ours, floor, compared, goal, verdict)
+
+
+def judged(values, fmt, meets):
+    """The spread with the median's interval, and whether the goal is met."""
+    low, high = median_interval(values)
+    text = "%s; 95 %% CI %s – %s" % (spread(values, fmt), fmt % low, fmt % high)
+    if meets(low) and meets(high):
+        return text, True
+    if not meets(low) and not meets(high):
+        return text, False
+    return text, "open"
 
 
 def ratio_row(measure, pairs, unit, fmt, limit, scale=1.0, below=False):
@@ -56,13 +87,11 @@ def ratio_row(measure, pairs, unit, fmt, limit, scale=1.0, below=False):
     floor = fmt % (statistics.median(b for _, b in pairs) * scale) + " " + unit
     if limit is None:
         return row(measure, ours, floor, spread(ratios, "%.2f×"), "(explains)", None)
-    median = statistics.median(ratios)
-    if below:
-        return row(measure, ours, floor, spread(ratios, "%.2f×"), "< %.2f×" % limit, median < limit)
-    return row(measure, ours, floor, spread(ratios, "%.2f×"), "≤ %.2f×" % limit, median <= limit)
+    text, met = judged(ratios, "%.2f×", (lambda r: r < limit) if below else (lambda r: r <= limit))
+    return row(measure, ours, floor, text, ("< %.2f×" if below else "≤ %.2f×") % limit, met)
 
 
-def diff_row(measure, pairs_kb, limit_mb):
+def diff_row(measure, pairs_kb, limit_mb=None, goal=None):
     """Peak RSS against a floor by the median of the pairwise differences, in MB."""
     pairs = [(a / 1024, b / 1024) for a, b in pairs_kb]
     diffs = [a - b for a, b in pairs]
@@ -70,8 +99,8 @@ def diff_row(measure, pairs_kb, limit_mb):
     floor = "%.1f MB" % statistics.median(b for _, b in pairs)
     if limit_mb is None:
         return row(measure, ours, floor, spread(diffs, "%+.1f MB"), "(explains)", None)
-    return row(measure, ours, floor, spread(diffs, "%+.1f MB"), "≤ +%d MB" % limit_mb,
-               statistics.median(diffs) <= limit_mb)
+    text, met = judged(diffs, "%+.2f MB", lambda d: d <= limit_mb)
+    return row(measure, ours, floor, text, goal or "≤ %+.1f MB" % limit_mb, met)
 
 
 # The stages as the programs mark them, then the exit; each ends where the next begins.
@@ -121,7 +150,8 @@ def stage_table(ours, minimal, content):
         lines.append(table_row(name, lambda s, k=k: 1000 * (s[k] - (s[k - 1] if k > 0 else 0.0))))
         if mark == "frame":
             lines.append(table_row("**to the complete first frame**", lambda s, k=k: 1000 * s[k]))
-    lines.append(table_row("**to exit**", lambda s: 1000 * s[-1]))
+    lines.append(table_row("**to exit**", lambda s: 1000 * s[len(STAGES) - 1]))
+    lines.append(table_row("CPU time to the complete first frame, all threads", lambda s: 1000 * s[len(STAGES)]))
     return lines
 
 
@@ -133,13 +163,19 @@ def main():
     ]
 
     ours, minimal, content = stage_rounds(results / "stages.tsv")
-    frame = [s[-2] for s in ours], [s[-2] for s in minimal], [s[-2] for s in content]
+    at = len(STAGES) - 2  # the first frame
+    frame = [s[at] for s in ours], [s[at] for s in minimal], [s[at] for s in content]
     lines.append(ratio_row("start-up to the complete first frame vs minimal window",
-                           list(zip(frame[0], frame[1])), "ms", "%.0f", 1.5, 1000))
+                           list(zip(frame[0], frame[1])), "ms", "%.0f", 1.25, 1000))
     lines.append(ratio_row("… the content floor vs minimal window",
                            list(zip(frame[2], frame[1])), "ms", "%.0f", None, 1000))
     lines.append(ratio_row("… ours vs the content floor",
                            list(zip(frame[0], frame[2])), "ms", "%.0f", 1.0, 1000, below=True))
+    cpu = [s[len(STAGES)] for s in ours], [s[len(STAGES)] for s in minimal], [s[len(STAGES)] for s in content]
+    lines.append(ratio_row("… CPU time to that frame, all threads: ours vs minimal window",
+                           list(zip(cpu[0], cpu[1])), "ms", "%.0f", None, 1000))
+    lines.append(ratio_row("… CPU time: ours vs the content floor",
+                           list(zip(cpu[0], cpu[2])), "ms", "%.0f", None, 1000))
 
     # seconds: ours, minimal, content; peak kB: ours, minimal, content
     startup = pairs_from_tsv(results / "startup.tsv")
@@ -149,10 +185,11 @@ def main():
                            [(r[2], r[1]) for r in startup], "ms", "%.0f", None, 1000))
     lines.append(ratio_row("… and our code: ours vs content floor",
                            [(r[0], r[2]) for r in startup], "ms", "%.0f", None, 1000))
-    lines.append(diff_row("peak RSS vs minimal window", [(r[3], r[4]) for r in startup], 12))
+    lines.append(diff_row("peak RSS vs minimal window", [(r[3], r[4]) for r in startup]))
     lines.append(diff_row("… of which the content: content floor vs minimal window",
-                          [(r[5], r[4]) for r in startup], None))
-    lines.append(diff_row("… and our code: ours vs content floor", [(r[3], r[5]) for r in startup], None))
+                          [(r[5], r[4]) for r in startup]))
+    lines.append(diff_row("… and our code: ours vs content floor", [(r[3], r[5]) for r in startup], 0.0,
+                          "≤ +0.0 MB: no more than the content floor's"))
     stages = stage_table(ours, minimal, content)
 
     if not (results / "idle.tsv").exists():
@@ -185,8 +222,12 @@ def main():
                      "painted = changed" if only else "painted ≠ changed",
                      "only the changed cells", only))
 
-    lines.append(ratio_row("launch, click to return, vs bare posix_spawn",
-                           paired(window, "launch"), "µs", "%.0f", 1.2))
+    launches = window
+    if (results / "launch.json").exists():
+        launches = json.loads((results / "launch.json").read_text())
+    lines.append(ratio_row("launch, click to return, vs bare posix_spawn (%d repetitions)"
+                           % len(paired(launches, "launch")),
+                           paired(launches, "launch"), "µs", "%.0f", 1.2))
     lines.append(ratio_row("… a name in another case among 1,000 entries, vs bare posix_spawn",
                            paired(window, "launchCaseFolded"), "µs", "%.0f", None))
     lines.append(ratio_row("… a Windows program through wine, to the spawn's return, vs bare posix_spawn",

@@ -29,6 +29,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness  # noqa: E402
+from summarise import median_interval  # noqa: E402
 
 TITLE = "vl-bench-wine-lesson"
 LESSON = "LesKurs/bd_in_tabl.exe"
@@ -245,9 +246,15 @@ def button_centre(page, number):
 
 
 def met(ratios, goal):
+    """Whether the 95 % interval of the median meets the goal, as bench/run judges."""
     if not ratios:
         return "—"
-    return "yes" if statistics.median(ratios) <= goal else "**no**"
+    low, high = median_interval(ratios)
+    if high <= goal:
+        return "yes (95 %% CI %.3f× – %.3f×)" % (low, high)
+    if low > goal:
+        return "**no** (95 %% CI %.3f× – %.3f×)" % (low, high)
+    return "not told apart (95 %% CI %.3f× – %.3f×)" % (low, high)
 
 
 def cpu_seconds(pid):

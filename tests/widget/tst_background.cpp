@@ -72,6 +72,8 @@ private slots:
     void paintsAHandedOverPhoto();
     void takesTheFirstStretchFromTheThread_data();
     void takesTheFirstStretchFromTheThread();
+    void keepsOnlyTheStretch();
+    void stretchesAgainForEachSize();
 };
 
 void TestBackground::placement_data()
@@ -295,6 +297,43 @@ void TestBackground::takesTheFirstStretchFromTheThread()
     canvas.resize(800, 800);
     canvas.grab();
     QCOMPARE(stretches.size(), 1);
+}
+
+void TestBackground::keepsOnlyTheStretch()
+{
+    // The decoded photograph would add its size to the start's peak memory,
+    // which comes as the picture is first drawn into the window.
+    QImage handedOver(ui::Background::kPictureSize, QImage::Format_RGB32);
+    handedOver.fill(QColor(0, 200, 0));
+    ui::Background background;
+    {
+        std::promise<QImage> photo;
+        background.takeStartupWork({photo.get_future().share(), {}});
+        photo.set_value(handedOver);
+    }
+    QVERIFY(!handedOver.isDetached());
+    Canvas canvas(&background);
+    canvas.resize(960, 600);
+    const QImage shot = canvas.grab().toImage();
+    QCOMPARE(shot.pixelColor(ui::Background::placement(canvas.rect()).center()), QColor(0, 200, 0));
+    QVERIFY(handedOver.isDetached());
+}
+
+void TestBackground::stretchesAgainForEachSize()
+{
+    // The photograph is decoded again for a size it was not stretched to.
+    const auto reference = [](QSize size) {
+        ui::Background fresh;
+        Canvas canvas(&fresh);
+        canvas.resize(size);
+        return canvas.grab().toImage();
+    };
+    ui::Background background;
+    Canvas canvas(&background);
+    for (const QSize size : {QSize(960, 600), QSize(800, 800), QSize(960, 600), QSize(1200, 700)}) {
+        canvas.resize(size);
+        QCOMPARE(canvas.grab().toImage(), reference(size));
+    }
 }
 
 QTEST_MAIN(TestBackground)

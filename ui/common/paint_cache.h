@@ -21,7 +21,15 @@ public:
     // when the cached look is out of date. Call from the widget's paintEvent.
     template <typename PaintLook> void paint(QWidget &widget, const Key &key, PaintLook &&paintLook)
     {
-        if (refresh(widget, key, std::forward<PaintLook>(paintLook)))
+        paint(widget, widget.size(), key, std::forward<PaintLook>(paintLook));
+    }
+
+    // The same for the widget's top-left part of that size, where the rest
+    // of the widget is as quick to paint as to copy.
+    template <typename PaintLook>
+    void paint(QWidget &widget, QSize size, const Key &key, PaintLook &&paintLook)
+    {
+        if (refresh(widget, size, key, std::forward<PaintLook>(paintLook)))
             QPainter(&widget).drawPixmap(0, 0, m_pixmap);
     }
 
@@ -29,23 +37,32 @@ public:
     // its next paint is a copy. False when the widget has no area.
     template <typename PaintLook> bool refresh(const QWidget &widget, const Key &key, PaintLook &&paintLook)
     {
-        if (widget.width() <= 0 || widget.height() <= 0)
+        return refresh(widget, widget.size(), key, std::forward<PaintLook>(paintLook));
+    }
+
+    template <typename PaintLook>
+    bool refresh(const QWidget &widget, QSize size, const Key &key, PaintLook &&paintLook)
+    {
+        if (size.width() <= 0 || size.height() <= 0)
             return false;
         const qreal ratio = widget.devicePixelRatioF();
-        if (m_pixmap.isNull() || !(key == m_key) || widget.size() != m_size || ratio != m_ratio
+        if (m_pixmap.isNull() || !(key == m_key) || size != m_size || ratio != m_ratio
             || widget.font() != m_font) {
-            m_pixmap = QPixmap(qCeil(widget.width() * ratio), qCeil(widget.height() * ratio));
+            m_pixmap = QPixmap(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
             m_pixmap.setDevicePixelRatio(ratio);
             QPainter painter(&m_pixmap);
             painter.setFont(widget.font());
             paintLook(painter);
             m_key = key;
-            m_size = widget.size();
+            m_size = size;
             m_ratio = ratio;
             m_font = widget.font();
         }
         return true;
     }
+
+    // The look as last brought up to date.
+    const QPixmap &pixmap() const { return m_pixmap; }
 
 private:
     QPixmap m_pixmap;

@@ -98,10 +98,16 @@ QSize StretchedPixmap::devicePixels(QSize size, qreal ratio)
     return (QSizeF(size) * ratio).toSize();
 }
 
+bool StretchedPixmap::holds(QSize size, qreal ratio) const
+{
+    return !m_pixmap.isNull() && m_pixmap.size() == devicePixels(size, ratio)
+        && m_pixmap.devicePixelRatio() == ratio;
+}
+
 const QPixmap &StretchedPixmap::of(const QImage &picture, QSize size, qreal ratio)
 {
     const QSize pixels = devicePixels(size, ratio);
-    if (m_pixmap.size() != pixels || m_pixmap.devicePixelRatio() != ratio) {
+    if (!holds(size, ratio)) {
         QImage image;
         if (isPrepared(size, ratio)) {
             try {

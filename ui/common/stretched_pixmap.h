@@ -15,6 +15,8 @@ class StretchedPixmap {
 public:
     // size in device-independent pixels.
     const QPixmap &of(const QImage &picture, QSize size, qreal ratio);
+    // Whether of() for this size and ratio is a plain copy, needing no picture.
+    bool holds(QSize size, qreal ratio) const;
     void clear();
 
     // The stretch of(picture, size, ratio) makes, in device pixels; touches no

@@ -56,15 +56,20 @@ void Background::paintPicture(
     const QRect target = picture & exposed;
     if (target.isEmpty())
         return;
-    if (m_photo.valid())
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const bool stretched = m_scaled.holds(picture.size(), ratio);
+    if (!stretched)
         load();
-    if (m_picture.isNull()) {
+    if (m_failed || (!stretched && m_picture.isNull())) {
         painter.fillRect(target, windowColor);
         return;
     }
 
-    const qreal ratio = painter.device()->devicePixelRatioF();
     const QPixmap &scaled = m_scaled.of(m_picture, picture.size(), ratio);
+    // The stretch is all a paint needs: the decoded photograph goes before the
+    // picture's part of the window is first drawn, which is the peak of the
+    // memory a start uses. Another size decodes it again.
+    m_picture = QImage();
     const QRectF source(QPointF(target.topLeft() - picture.topLeft()) * ratio, QSizeF(target.size()) * ratio);
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -100,9 +105,11 @@ QImage Background::decodePhoto()
 
 void Background::load()
 {
+    if (m_failed || !m_picture.isNull())
+        return;
     m_stretch = {};
     try {
-        m_picture = std::exchange(m_photo, {}).get();
+        m_picture = m_photo.valid() ? std::exchange(m_photo, {}).get() : decodePhoto();
     } catch (const std::runtime_error &error) {
         fail(QString::fromUtf8(error.what()));
     }
@@ -112,6 +119,7 @@ void Background::fail(const QString &message)
 {
     // One report, and the window colour from then on: a picture that failed
     // once fails again, and an error box on every paint would never go away.
+    m_failed = true;
     m_scaled.clear();
     common::reportErrorLater(this, message);
 }

@@ -55,9 +55,11 @@ private:
     // and its first stretch.
     std::shared_future<QImage> m_photo;
     std::function<std::future<QImage>(QSize pixels)> m_stretch;
-    // From the first paint: the photograph, or none when it failed.
+    // The photograph, decoded, only while it is being stretched; the stretch
+    // is kept.
     QImage m_picture;
     StretchedPixmap m_scaled;
+    bool m_failed = false;
 };
 
 } // namespace ui

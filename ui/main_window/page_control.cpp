@@ -367,20 +367,30 @@ PageControl::Look PageControl::look() const
     return {m_active, m_hot, hasFocus(), count(), palette().cacheKey(), depth()};
 }
 
-void PageControl::prepareLook()
+QSize PageControl::lookSize() const
 {
-    m_look.refresh(*this, look(), [this](QPainter &painter) { drawLook(painter); });
+    // The strip with its tabs; the page area beside it is plain fills, as quick
+    // to paint as to copy, and kept it would be most of the copy's memory.
+    return {std::min(kStripWidth, width()), height()};
 }
 
-void PageControl::paintEvent(QPaintEvent *)
+void PageControl::prepareLook()
 {
-    m_look.paint(*this, look(), [this](QPainter &painter) { drawLook(painter); });
+    m_look.refresh(*this, lookSize(), look(), [this](QPainter &painter) { drawLook(painter); });
+}
+
+void PageControl::paintEvent(QPaintEvent *event)
+{
+    m_look.paint(*this, lookSize(), look(), [this](QPainter &painter) { drawLook(painter); });
+    if (event->rect().right() >= kStripWidth) {
+        QPainter painter(this);
+        drawPageArea(painter);
+    }
 }
 
 void PageControl::drawLook(QPainter &painter) const
 {
     drawStrip(painter);
-    drawPageArea(painter);
     // Lower tabs lie over the ends of the tabs above them; the selected one lies over all.
     for (int i = count() - 1; i >= 0; --i) {
         if (i != m_active)

@@ -102,6 +102,7 @@ private:
     };
 
     Look look() const;
+    QSize lookSize() const;
     void drawLook(QPainter &painter) const;
     const QList<TabShape> &tabShapes() const;
     void dropTabShapes();

@@ -15,6 +15,7 @@ constexpr int kHighlightRows = 1;
 // The gradient's bottom colour is the button face this much darker (0-255 lightness).
 constexpr int kBottomDarkening = 10;
 constexpr qreal kLightnessScale = 255.0;
+constexpr int kTileWidth = 128;
 
 int mixChannel(int from, int to, qreal t)
 {
@@ -81,9 +82,14 @@ Toolbar::Toolbar(QWidget *parent)
 
 void Toolbar::paintEvent(QPaintEvent *)
 {
-    m_look.paint(*this, palette().cacheKey(), [this](QPainter &painter) {
-        painter.drawImage(0, 0, renderToolbar(size(), devicePixelRatioF(), toolbarColors(palette())));
-    });
+    // Each row is one colour: a tile of a few columns is kept and repeated
+    // across, not a copy the width of the window. Narrower tiles take the
+    // toolkit's tiling many times longer.
+    const QSize tile(std::min(width(), kTileWidth), height());
+    if (m_look.refresh(*this, tile, palette().cacheKey(), [this, tile](QPainter &painter) {
+            painter.drawImage(0, 0, renderToolbar(tile, devicePixelRatioF(), toolbarColors(palette())));
+        }))
+        QPainter(this).drawTiledPixmap(rect(), m_look.pixmap());
 }
 
 } // namespace ui
