@@ -1,18 +1,25 @@
-#include "ui/common/startup_notification.h"
+#include "lessons/x11_start_display.h"
 
-#include "ui/common/xcb_atom.h"
+#include <QSocketNotifier>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
-namespace ui {
+namespace lessons {
 
 namespace {
 
 // Each client message carries this many bytes of the text.
 constexpr int kChunk = 20;
+constexpr uint32_t kMaxWindows = 4096;
+
+// A reply of the X server, which xcb allocates with malloc.
+struct Free {
+    void operator()(void *p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, Free>;
 
 // A value as the protocol quotes it: in double quotes, with '"' and '\' escaped.
 QByteArray quoted(const QByteArray &value)
@@ -57,26 +64,23 @@ QByteArray valueOf(const QByteArray &message, const QByteArray &key)
     return {};
 }
 
-int screenOfDisplay()
-{
-    const QByteArray display = qgetenv("DISPLAY");
-    const qsizetype colon = display.lastIndexOf(':');
-    const qsizetype dot = display.indexOf('.', colon < 0 ? 0 : colon);
-    return dot < 0 ? 0 : display.sliced(dot + 1).toInt();
-}
-
 } // namespace
 
-StartupNotification *StartupNotification::create(QObject *parent)
+X11StartDisplay *X11StartDisplay::open(QObject *parent)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;
-    return new StartupNotification(x11->connection(), screenOfDisplay(), parent);
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return new X11StartDisplay(connection, screen, parent);
 }
 
-StartupNotification::StartupNotification(xcb_connection_t *connection, int screen, QObject *parent)
-    : QObject(parent)
+X11StartDisplay::X11StartDisplay(xcb_connection_t *connection, int screen, QObject *parent)
+    : StartDisplay(parent)
     , m_connection(connection)
     , m_screen(screen)
 {
@@ -88,58 +92,58 @@ StartupNotification::StartupNotification(xcb_connection_t *connection, int scree
         it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     }
     m_root = it.data->root;
-    m_begin = internAtom(m_connection, "_NET_STARTUP_INFO_BEGIN");
-    m_more = internAtom(m_connection, "_NET_STARTUP_INFO");
-    m_clientList = internAtom(m_connection, "_NET_CLIENT_LIST");
-    m_pid = internAtom(m_connection, "_NET_WM_PID");
 
-    // The messages go to the root window with PropertyChangeMask; the toolkit
-    // selects its own events there, which ours must add to, not replace.
-    const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr));
-    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // All four asked at once: one round trip.
+    constexpr std::array<const char *, 4> kNames
+        = {"_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO", "_NET_CLIENT_LIST", "_NET_WM_PID"};
+    std::array<xcb_intern_atom_cookie_t, 4> cookies {};
+    for (size_t i = 0; i < kNames.size(); ++i)
+        cookies[i] = xcb_intern_atom(m_connection, false, uint16_t(std::strlen(kNames[i])), kNames[i]);
+    std::array<xcb_atom_t *, 4> atoms = {&m_begin, &m_more, &m_clientList, &m_pid};
+    for (size_t i = 0; i < cookies.size(); ++i) {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
+        *atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    // The messages go to the root window with PropertyChangeMask, which also
+    // tells of a changed client list. The connection is ours alone, so this
+    // selection replaces no one's.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-
     // The protocol wants a window of the sender's own to send from.
     m_sender = xcb_generate_id(m_connection);
     const uint32_t overrideRedirect = 1;
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_sender, m_root, -1, -1, 1, 1, 0,
         XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
-    xcb_flush(m_connection);
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    // Only windows mapped from now on belong to the start.
+    m_known = clientList();
+
+    auto *notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &X11StartDisplay::readEvents);
+    // Replies above may have brought events in with them.
+    readEvents();
 }
 
-StartupNotification::~StartupNotification()
+X11StartDisplay::~X11StartDisplay()
 {
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->removeNativeEventFilter(this);
-    xcb_destroy_window(m_connection, m_sender);
-    xcb_flush(m_connection);
+    // The notifier watches the connection's descriptor: gone before it closes.
+    qDeleteAll(findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly));
+    xcb_disconnect(m_connection);
 }
 
-void StartupNotification::announce(const QByteArray &id, const QByteArray &program)
+void X11StartDisplay::announce(const QByteArray &id, const QByteArray &program)
 {
     const QByteArray name = program.mid(program.lastIndexOf('/') + 1);
     send("new: ID=" + quoted(id) + " NAME=" + quoted(name) + " SCREEN=" + QByteArray::number(m_screen)
         + " BIN=" + quoted(name));
 }
 
-void StartupNotification::remove(const QByteArray &id)
+void X11StartDisplay::remove(const QByteArray &id)
 {
     send("remove: ID=" + quoted(id));
 }
 
-void StartupNotification::setWatching(bool watching)
-{
-    if (watching == m_watching)
-        return;
-    m_watching = watching;
-    // Only windows mapped from now on belong to a start.
-    if (m_watching)
-        m_known = clientList();
-}
-
-void StartupNotification::send(const QByteArray &message)
+void X11StartDisplay::send(const QByteArray &message)
 {
     const QByteArray text = message + '\0';
     for (qsizetype offset = 0; offset < text.size(); offset += kChunk) {
@@ -156,11 +160,17 @@ void StartupNotification::send(const QByteArray &message)
     xcb_flush(m_connection);
 }
 
-bool StartupNotification::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+void X11StartDisplay::readEvents()
 {
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    // Also those that came in while a reply was awaited.
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        handle(event);
+        std::free(event);
+    }
+}
+
+void X11StartDisplay::handle(const xcb_generic_event_t *event)
+{
     switch (event->response_type & 0x7f) {
     case XCB_CLIENT_MESSAGE: {
         const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
@@ -174,35 +184,45 @@ bool StartupNotification::nativeEventFilter(const QByteArray &eventType, void *m
         const void *end = std::memchr(data, '\0', kChunk);
         partial.append(data, end ? static_cast<const char *>(end) - data : kChunk);
         if (end)
-            received(m_partial.take(client->window));
+            received(m_partial.take(client->window), client->window);
         break;
     }
     case XCB_PROPERTY_NOTIFY: {
         const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (m_watching && property->window == m_root && property->atom == m_clientList)
+        if (property->window == m_root && property->atom == m_clientList)
             clientListChanged();
         break;
     }
     default:
         break;
     }
-    return false;
 }
 
-void StartupNotification::received(const QByteArray &message)
+void X11StartDisplay::received(const QByteArray &message, xcb_window_t sender)
 {
     if (!message.startsWith("remove:"))
         return;
     const QByteArray id = valueOf(message, "ID");
     if (!id.isEmpty())
-        emit removed(id);
+        emit removed(id, pidOf(sender));
 }
 
-QSet<xcb_window_t> StartupNotification::clientList() const
+pid_t X11StartDisplay::pidOf(xcb_window_t window)
+{
+    // A window gone again answers with an error, which is no failure here.
+    xcb_generic_error_t *error = nullptr;
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, false, window, m_pid, XCB_ATOM_CARDINAL, 0, 1), &error));
+    std::free(error);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return 0;
+    return pid_t(*static_cast<const uint32_t *>(xcb_get_property_value(reply.get())));
+}
+
+QSet<xcb_window_t> X11StartDisplay::clientList()
 {
     QSet<xcb_window_t> windows;
-    constexpr uint32_t kMaxWindows = 4096;
-    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
         xcb_get_property(m_connection, false, m_root, m_clientList, XCB_ATOM_WINDOW, 0, kMaxWindows),
         nullptr));
     if (!reply || reply->format != 32)
@@ -214,21 +234,16 @@ QSet<xcb_window_t> StartupNotification::clientList() const
     return windows;
 }
 
-void StartupNotification::clientListChanged()
+void X11StartDisplay::clientListChanged()
 {
     const QSet<xcb_window_t> now = clientList();
     for (const xcb_window_t window : now) {
         if (m_known.contains(window))
             continue;
-        // A window gone again answers with an error, taken here rather than logged by the toolkit.
-        xcb_generic_error_t *error = nullptr;
-        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection,
-            xcb_get_property(m_connection, false, window, m_pid, XCB_ATOM_CARDINAL, 0, 1), &error));
-        std::free(error);
-        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4)
-            emit windowMapped(pid_t(*static_cast<const uint32_t *>(xcb_get_property_value(reply.get()))));
+        if (const pid_t pid = pidOf(window))
+            emit windowMapped(pid);
     }
     m_known = now;
 }
 
-} // namespace ui
+} // namespace lessons
