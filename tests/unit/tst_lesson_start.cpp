@@ -2,9 +2,11 @@
 #include "lessons/lesson_start.h"
 #include "lessons/start_display.h"
 #include "lessons/wine_environment.h"
+#include "lessons/wine_prestart.h"
 
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,6 +185,8 @@ private slots:
     void windowsProgramWithoutWine();
     void states_data();
     void states();
+    void startupIdOnlyWhenAnnounced_data();
+    void startupIdOnlyWhenAnnounced();
     void eachStartHasItsOwnId();
     void wineChildEnvironment();
 
@@ -458,19 +462,42 @@ void TestLessonStart::states()
             Window(window) == Window::RemovedByLesson ? QByteArrayList() : QByteArrayList {id});
 }
 
+void TestLessonStart::startupIdOnlyWhenAnnounced_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::newRow("announced") << true;
+    QTest::newRow("no desktop to announce on") << false;
+}
+
+void TestLessonStart::startupIdOnlyWhenAnnounced()
+{
+    QFETCH(bool, desktop);
+    const QByteArray root = m_dir.path().toLocal8Bit() + "/native-" + QTest::currentDataTag() + '/';
+    QVERIFY(mkdirs(root));
+    QVERIFY(writeFile(root + "lesson", "#!/bin/sh\nenv >\"${0%/*}/env\"\n", 0755));
+    Desktop shown;
+    FileRun run(setupFor({}, desktop ? &shown : nullptr));
+    run.setFileName(root + "lesson");
+    const WithEnvironment env {{"DESKTOP_STARTUP_ID", QByteArray()}};
+    QVERIFY(run.execute());
+    QTRY_VERIFY_WITH_TIMEOUT(run.findChildren<LessonStart *>().isEmpty(), 10000);
+    QCOMPARE(variable(lines(root + "env"), "DESKTOP_STARTUP_ID"),
+        desktop ? shown.announced.value(0, "none") : QByteArray());
+}
+
 void TestLessonStart::eachStartHasItsOwnId()
 {
-    const QByteArray program = m_dir.path().toLocal8Bit() + "/twice.exe";
-    QVERIFY(copyExecutable(VL_RECORDER, program));
-    Desktop shown;
-    FileRun run(setupFor({}, &shown));
-    run.setFileName(program);
-    // Within one millisecond, as a fast double press may come.
-    QVERIFY(run.execute());
-    QVERIFY(run.execute());
-    QCOMPARE(shown.announced.size(), 2);
-    QVERIFY2(shown.announced.first() != shown.announced.last(), shown.announced.first().constData());
-    QTRY_VERIFY_WITH_TIMEOUT(run.findChildren<LessonStart *>().isEmpty(), 10000);
+    // Many within one millisecond, as a fast double press may bring two.
+    std::vector<std::unique_ptr<LessonStart>> starts;
+    QSet<QByteArray> ids;
+    FileRun run(setupFor({}, nullptr));
+    WinePrestart *wine = run.findChild<WinePrestart *>();
+    QVERIFY(wine);
+    for (int i = 0; i < 100; ++i) {
+        starts.push_back(std::make_unique<LessonStart>("lesson", setupFor({}, nullptr), nullptr, wine));
+        ids.insert(starts.back()->id());
+    }
+    QCOMPARE(ids.size(), 100);
 }
 
 void TestLessonStart::wineChildEnvironment()
