@@ -106,9 +106,10 @@ X11StartDisplay::X11StartDisplay(xcb_connection_t *connection, int screen, QObje
     }
 
     // The messages go to the root window with PropertyChangeMask, which also
-    // tells of a changed client list. The connection is ours alone, so this
-    // selection replaces no one's.
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // tells of a changed client list; windows mapped on the root tell of
+    // themselves where no window manager keeps that list (XWayland under
+    // weston). The connection is ours alone, so this selection replaces no one's.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     // The protocol wants a window of the sender's own to send from.
     m_sender = xcb_generate_id(m_connection);
@@ -187,6 +188,12 @@ void X11StartDisplay::handle(const xcb_generic_event_t *event)
             received(m_partial.take(client->window), client->window);
         break;
     }
+    case XCB_MAP_NOTIFY: {
+        const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+        if (map->event == m_root && !map->override_redirect)
+            windowOnRootMapped(map->window);
+        break;
+    }
     case XCB_PROPERTY_NOTIFY: {
         const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (property->window == m_root && property->atom == m_clientList)
@@ -217,6 +224,25 @@ pid_t X11StartDisplay::pidOf(xcb_window_t window)
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
         return 0;
     return pid_t(*static_cast<const uint32_t *>(xcb_get_property_value(reply.get())));
+}
+
+void X11StartDisplay::windowOnRootMapped(xcb_window_t window)
+{
+    pid_t pid = pidOf(window);
+    if (pid == 0) {
+        // A window manager's frame: the client's window is one of its children.
+        xcb_generic_error_t *error = nullptr;
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), &error));
+        std::free(error);
+        if (!tree)
+            return;
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = 0; pid == 0 && i < xcb_query_tree_children_length(tree.get()); ++i)
+            pid = pidOf(children[i]);
+    }
+    if (pid != 0)
+        emit windowMapped(pid);
 }
 
 QSet<xcb_window_t> X11StartDisplay::clientList()

@@ -14,7 +14,8 @@ namespace lessons {
 // (Wayland), while Windows lessons are X11 clients there all the same. "new"
 // and "remove" go to the root window; a "remove" from another client and a
 // new client window (_NET_CLIENT_LIST, where a window manager keeps one) are
-// reported with the process they belong to.
+// reported with the process they belong to, as is a window mapped on the root
+// window, or its child where a window manager framed it.
 class X11StartDisplay final : public StartDisplay {
     Q_OBJECT
 
@@ -33,6 +34,7 @@ private:
     void send(const QByteArray &message);
     void received(const QByteArray &message, xcb_window_t sender);
     pid_t pidOf(xcb_window_t window);
+    void windowOnRootMapped(xcb_window_t window);
     QSet<xcb_window_t> clientList();
     void clientListChanged();
 

@@ -60,6 +60,31 @@ class StartupMessages:
                          "the startup notification's %s for %s" % (kind, what), timeout)
 
 
+def lessons_started(log, count):
+    """The first count lines of a window lesson's log, once there are as many."""
+    def lines():
+        try:
+            with open(log) as f:
+                found = [dict(field.split("=", 1) for field in line.rstrip("\n").split("\t"))
+                         for line in f if line.endswith("\n")]
+        except FileNotFoundError:
+            return None
+        return found if len(found) >= count else None
+    return harness.wait_for(lines, "%d lesson start(s)" % count)
+
+
+def end_lessons(log):
+    """Kills the window lessons of a log, which stay until killed, each a session of its own."""
+    try:
+        with open(log) as f:
+            pids = [int(line.split("\t")[0].split("=")[1]) for line in f if line.startswith("pid=")]
+    except FileNotFoundError:
+        pids = []
+    for pid in pids:
+        harness.kill_quietly(-pid)
+        harness.kill_quietly(pid)
+
+
 class LessonStartTest(harness.DisplayTest):
 
     def start_course(self, lesson_program, env=None):
@@ -90,25 +115,10 @@ class LessonStartTest(harness.DisplayTest):
                          ("the busy pointer" if busy else "the plain pointer") + " " + what)
 
     def end_lessons(self):
-        try:
-            with open(self.lesson_log) as f:
-                pids = [int(line.split("\t")[0].split("=")[1]) for line in f if line.startswith("pid=")]
-        except FileNotFoundError:
-            pids = []
-        for pid in pids:
-            harness.kill_quietly(-pid)
-            harness.kill_quietly(pid)
+        end_lessons(self.lesson_log)
 
     def lessons_started(self, count):
-        def lines():
-            try:
-                with open(self.lesson_log) as f:
-                    found = [dict(field.split("=", 1) for field in line.rstrip("\n").split("\t"))
-                             for line in f if line.endswith("\n")]
-            except FileNotFoundError:
-                return None
-            return found if len(found) >= count else None
-        return harness.wait_for(lines, "%d lesson start(s)" % count)
+        return lessons_started(self.lesson_log, count)
 
     def show_window(self, lesson):
         open("%s.%s.go" % (self.lesson_log, lesson["pid"]), "w").close()
