@@ -4,10 +4,13 @@ first frame) against `wine PROGRAM` started as from a shell, in two states of
 the account: Wine's settings folder set up with no Wine process running, and no
 settings folder at all. Also what the background start costs: Wine's booted
 processes' memory (PSS) and CPU time, the launcher's own CPU while it idles, and
-its first frame with the background start against without it.
+its first frame with the background start against without it: the wall time to
+that frame, and, less at the mercy of a busy machine, the launcher's CPU time and
+its instructions (callgrind) from exec to its exit after that frame.
 
 Usage: wine_start.py --program VIDEOLECTURES --lesson LESSON.EXE --out DIR
-                     [--pairs N] [--fresh-pairs N] [--frame-rounds N] [--click-after S]
+                     [--pairs N] [--fresh-pairs N] [--frame-rounds N]
+                     [--callgrind-pairs N] [--click-after S]
 
 Runs under its own Xvfb with openbox (the end-to-end tests' harness). Raw
 figures go to DIR/wine.tsv; the summary is printed as Markdown rows.
@@ -189,17 +192,45 @@ class Bench:
             proc.wait()
 
     def first_frame(self, prefix):
-        """Seconds from the start to the first complete frame, the launcher quitting then."""
-        env = dict(self.display.env, WINEPREFIX=prefix, WINEDEBUG="-all", QT_QPA_PLATFORM="xcb",
-                   VIDEOLECTURES_BENCH_QUIT_AFTER_FIRST_FRAME="1")
-        t0 = time.time()
-        out = subprocess.run([self.course.executable], env=env, cwd=self.workdir,
-                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, timeout=60, check=True).stdout.decode()
-        marks = dict(line.split() for line in out.splitlines())
+        """One start to the first complete frame, the launcher quitting then:
+        (seconds from the start to its frame mark, CPU seconds of all its
+        threads from exec to exit)."""
+        env = dict(self.frame_env(prefix), VIDEOLECTURES_BENCH_QUIT_AFTER_FIRST_FRAME="1")
+        marks_path = os.path.join(self.workdir, "marks")
+        with open(marks_path, "wb") as marks_file:
+            t0 = time.time()
+            proc = subprocess.Popen([self.course.executable], env=env, cwd=self.workdir,
+                                    stdin=subprocess.DEVNULL, stdout=marks_file,
+                                    stderr=subprocess.DEVNULL)
+            # wait4 rather than wait: the kernel's account of its CPU time comes with it.
+            _, status, usage = os.wait4(proc.pid, 0)
+            proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode != 0:
+            raise RuntimeError("the launcher ended with %d before its first frame" % proc.returncode)
+        with open(marks_path) as f:
+            marks = dict(line.split() for line in f)
         self.end_wine()
-        return float(marks["frame"]) - t0
+        return float(marks["frame"]) - t0, usage.ru_utime + usage.ru_stime
 
+    def first_frame_instructions(self, prefix):
+        """Instructions the launcher runs from exec to its exit after the first
+        frame, counted by callgrind: the same on a busy machine as on an idle one."""
+        env = dict(self.frame_env(prefix), VIDEOLECTURES_BENCH_QUIT_AFTER_FIRST_FRAME="1")
+        log = os.path.join(self.workdir, "callgrind.log")
+        subprocess.run(["valgrind", "--tool=callgrind", "--log-file=" + log,
+                        "--callgrind-out-file=" + os.path.join(self.workdir, "callgrind.out"),
+                        self.course.executable],
+                       env=env, cwd=self.workdir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=600, check=True)
+        self.end_wine()
+        with open(log) as f:
+            for line in f:
+                if "Collected :" in line:
+                    return int(line.split(":")[-1])
+        raise RuntimeError("callgrind counted nothing: see " + log)
+
+    def frame_env(self, prefix):
+        return dict(self.display.env, WINEPREFIX=prefix, WINEDEBUG="-all", QT_QPA_PLATFORM="xcb")
 
 def button_centre(page, number):
     """The button's centre in the client area, as the end-to-end harness clicks it."""
@@ -238,95 +269,164 @@ def spread(values, unit="", scale=1.0, digits=2):
     return "%s (%s – %s)" % (fmt % statistics.median(values), fmt % min(values), fmt % max(values))
 
 
-def main():
+def parse_args():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--lesson", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--pairs", type=int, default=5)
     parser.add_argument("--fresh-pairs", type=int, default=2)
-    parser.add_argument("--frame-rounds", type=int, default=10)
+    parser.add_argument("--frame-rounds", type=int, default=40)
+    parser.add_argument("--callgrind-pairs", type=int, default=3)
     parser.add_argument("--click-after", type=float, default=10.0)
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+class Raw:
+    """The raw figures, one line each, in DIR/wine.tsv and on stdout."""
+
+    def __init__(self, path):
+        self.file = open(path, "w")
+
+    def note(self, *fields):
+        self.file.write("\t".join(str(f) for f in fields) + "\n")
+        self.file.flush()
+        print(*fields, flush=True)
+
+    def close(self):
+        self.file.close()
+
+
+def alternating(i, first, second):
+    return [first, second] if i % 2 == 0 else [second, first]
+
+
+def measure_first_frames(bench, missing, rounds, raw):
+    """Starts to the first frame with and without the background start, taking
+    turns: wall seconds to the frame and the launcher's CPU seconds."""
+    print("== first frame with and without the background start: %d rounds" % rounds)
+    got = {"wall": ([], []), "cpu": ([], [])}
+    for i in range(rounds):
+        for prefix in alternating(i, bench.prefix, missing):
+            wall, cpu = bench.first_frame(prefix)
+            side = 0 if prefix == bench.prefix else 1
+            got["wall"][side].append(wall)
+            got["cpu"][side].append(cpu)
+        raw.note("frame", got["wall"][0][-1], got["wall"][1][-1], got["cpu"][0][-1], got["cpu"][1][-1])
+    return got
+
+
+def measure_instructions(bench, missing, pairs, raw):
+    print("== instructions to the first frame with and without the background start: %d pairs" % pairs)
+    with_start, without = [], []
+    for i in range(pairs):
+        for prefix in alternating(i, bench.prefix, missing):
+            (with_start if prefix == bench.prefix else without).append(
+                bench.first_frame_instructions(prefix))
+        raw.note("instructions", with_start[-1], without[-1])
+    return with_start, without
+
+
+def measure_set_up(bench, missing, args, raw):
+    """Wine's settings folder set up and no Wine running: the click through the
+    launcher, the launcher idling without the background start, and the shell,
+    in a rotating order."""
+    print("== settings folder, no Wine running: %d pairs, the click %g s after the first frame"
+          % (args.pairs, args.click_after))
+    got = {k: [] for k in ("ready", "shell", "idle_on", "idle_off", "pss", "wine_cpu")}
+    runs = ["launcher", "idle", "shell"]
+    for i in range(args.pairs):
+        for run in runs[i % 3:] + runs[:i % 3]:
+            if run == "launcher":
+                seconds, idle, kb, cpu = bench.through_launcher(bench.prefix)
+                for key, value in zip(("ready", "idle_on", "pss", "wine_cpu"), (seconds, idle, kb, cpu)):
+                    got[key].append(value)
+                raw.note("ready-launcher", seconds, idle, kb, cpu)
+            elif run == "idle":
+                got["idle_off"].append(bench.through_launcher(missing, click=False)[1])
+                raw.note("idle-without", got["idle_off"][-1])
+            else:
+                got["shell"].append(bench.from_shell())
+                raw.note("ready-shell", got["shell"][-1])
+    return got
+
+
+def measure_fresh(bench, pairs, raw):
+    """No settings folder: the launcher does what the shell does."""
+    print("== no settings folder: %d pairs" % pairs)
+    launcher, shell = [], []
+    for i in range(pairs):
+        for run in alternating(i, "launcher", "shell"):
+            shutil.rmtree(bench.prefix, ignore_errors=True)
+            if run == "launcher":
+                launcher.append(bench.through_launcher(bench.prefix)[0])
+            else:
+                shell.append(bench.from_shell())
+            raw.note("fresh-" + run, (launcher if run == "launcher" else shell)[-1])
+    bench.set_up_prefix()
+    return launcher, shell
+
+
+def ratios(a, b):
+    return [x / y for x, y in zip(a, b)]
+
+
+def differences(a, b):
+    return [x - y for x, y in zip(a, b)]
+
+
+def table_rows(args, frames, instructions, set_up, fresh):
+    wall_on, wall_off = frames["wall"]
+    cpu_on, cpu_off = frames["cpu"]
+    ready = ratios(set_up["ready"], set_up["shell"])
+    return [
+        "| Windows lesson, click to its window, settings folder and no Wine running: "
+        "launcher vs `wine PROGRAM` | %s | %s | %s | ≤ 0.30× | %s |"
+        % (spread(set_up["ready"], " s"), spread(set_up["shell"], " s"), spread(ready, "×"),
+           met(ready, 0.3)),
+        "| … no settings folder yet (no background start) | %s | %s | %s | (measured) | — |"
+        % (spread(fresh[0], " s"), spread(fresh[1], " s"), spread(ratios(*fresh), "×")),
+        "| first complete frame, Windows course with vs without the background start "
+        "(%d rounds; with − without: %s) | %s | %s | %s | ≤ 1.05× | %s |"
+        % (len(wall_on), spread(differences(wall_on, wall_off), " ms", 1000, 1),
+           spread(wall_on, " ms", 1000, 1), spread(wall_off, " ms", 1000, 1),
+           spread(ratios(wall_on, wall_off), "×"), met(ratios(wall_on, wall_off), 1.05)),
+        "| … the launcher's CPU time, exec to exit after that frame, same starts "
+        "(with − without: %s) | %s | %s | %s | ≤ 1.05× | %s |"
+        % (spread(differences(cpu_on, cpu_off), " ms", 1000, 1), spread(cpu_on, " ms", 1000, 1),
+           spread(cpu_off, " ms", 1000, 1), spread(ratios(cpu_on, cpu_off), "×"),
+           met(ratios(cpu_on, cpu_off), 1.05)),
+        "| … its instructions, exec to exit after that frame (callgrind, %d pairs; with − without: %s) "
+        "| %s | %s | %s | ≤ 1.05× | %s |"
+        % (len(instructions[0]), spread(differences(*instructions), " M", 1e-6, 2),
+           spread(instructions[0], " M", 1e-6, 1), spread(instructions[1], " M", 1e-6, 1),
+           spread(ratios(*instructions), "×", digits=4), met(ratios(*instructions), 1.05)),
+        "| launcher's own CPU 2–%g s after the first frame, with vs without | %s | %s | %s | "
+        "unchanged | — |" % (args.click_after, spread(set_up["idle_on"], " ms/s", 1000),
+                             spread(set_up["idle_off"], " ms/s", 1000),
+                             spread(ratios(set_up["idle_on"], set_up["idle_off"]), "×")),
+        "| Wine's booted processes at the click: PSS; CPU time of the boot | %s | %s | | (cost) | — |"
+        % (spread(set_up["pss"], " MB", 1 / 1024, 1), spread(set_up["wine_cpu"], " s")),
+    ]
+
+
+def main():
+    args = parse_args()
     harness._options = argparse.Namespace(program=args.program, recorder=None)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
     workdir = tempfile.mkdtemp(prefix="vl-bench-wine-")
     bench = None
-    rows = []
-    raw = open(os.path.join(args.out, "wine.tsv"), "w")
-
-    def note(*fields):
-        raw.write("\t".join(str(f) for f in fields) + "\n")
-        raw.flush()
-        print(*fields, flush=True)
-
+    raw = Raw(os.path.join(args.out, "wine.tsv"))
     try:
         bench = Bench(args, workdir)
         missing = os.path.join(workdir, "no-prefix")
         bench.set_up_prefix()
-
-        print("== first frame with and without the background start: %d rounds" % args.frame_rounds)
-        frame_ratios = []
-        for i in range(args.frame_rounds):
-            order = [bench.prefix, missing] if i % 2 == 0 else [missing, bench.prefix]
-            got = {p: bench.first_frame(p) for p in order}
-            frame_ratios.append(got[bench.prefix] / got[missing])
-            note("frame", got[bench.prefix], got[missing])
-
-        print("== settings folder, no Wine running: %d pairs, the click %g s after the first frame"
-              % (args.pairs, args.click_after))
-        ready, shell, idle_on, idle_off, pss, wine_cpu = [], [], [], [], [], []
-        for i in range(args.pairs):
-            runs = ["launcher", "idle", "shell"]
-            for run in runs[i % 3:] + runs[:i % 3]:
-                if run == "launcher":
-                    seconds, idle, kb, cpu = bench.through_launcher(bench.prefix)
-                    ready.append(seconds)
-                    idle_on.append(idle)
-                    pss.append(kb)
-                    wine_cpu.append(cpu)
-                    note("ready-launcher", seconds, idle, kb, cpu)
-                elif run == "idle":
-                    _, idle, _, _ = bench.through_launcher(missing, click=False)
-                    idle_off.append(idle)
-                    note("idle-without", idle)
-                else:
-                    seconds = bench.from_shell()
-                    shell.append(seconds)
-                    note("ready-shell", seconds)
-
-        print("== no settings folder: %d pairs" % args.fresh_pairs)
-        fresh, fresh_shell = [], []
-        for i in range(args.fresh_pairs):
-            for run in (["launcher", "shell"] if i % 2 == 0 else ["shell", "launcher"]):
-                shutil.rmtree(bench.prefix, ignore_errors=True)
-                if run == "launcher":
-                    seconds = bench.through_launcher(bench.prefix)[0]
-                    fresh.append(seconds)
-                else:
-                    seconds = bench.from_shell()
-                    fresh_shell.append(seconds)
-                note("fresh-" + run, seconds)
-        bench.set_up_prefix()
-
-        ratios = [a / b for a, b in zip(ready, shell)]
-        rows = [
-            "| Windows lesson, click to its window, settings folder and no Wine running: "
-            "launcher vs `wine PROGRAM` | %s | %s | %s | ≤ 0.30× | %s |"
-            % (spread(ready, " s"), spread(shell, " s"), spread(ratios, "×"),
-               met(ratios, 0.3)),
-            "| … no settings folder yet (no background start) | %s | %s | %s | (measured) | — |"
-            % (spread(fresh, " s"), spread(fresh_shell, " s"),
-               spread([a / b for a, b in zip(fresh, fresh_shell)], "×")),
-            "| first complete frame, Windows course with vs without the background start | | | %s "
-            "| ≤ 1.05× | %s |" % (spread(frame_ratios, "×"), met(frame_ratios, 1.05)),
-            "| launcher's own CPU 2–%g s after the first frame, with vs without | %s | %s | %s | "
-            "unchanged | — |" % (args.click_after, spread(idle_on, " ms/s", 1000), spread(idle_off, " ms/s", 1000),
-                                 spread([a / b for a, b in zip(idle_on, idle_off)], "×")),
-            "| Wine's booted processes at the click: PSS; CPU time of the boot | %s | %s | | (cost) | — |"
-            % (spread(pss, " MB", 1 / 1024, 1), spread(wine_cpu, " s")),
-        ]
+        frames = measure_first_frames(bench, missing, args.frame_rounds, raw)
+        instructions = measure_instructions(bench, missing, args.callgrind_pairs, raw)
+        set_up = measure_set_up(bench, missing, args, raw)
+        fresh = measure_fresh(bench, args.fresh_pairs, raw)
+        rows = table_rows(args, frames, instructions, set_up, fresh)
     finally:
         raw.close()
         if bench is not None:
@@ -334,7 +434,7 @@ def main():
             bench.display.stop()
         shutil.rmtree(workdir, ignore_errors=True)
     print()
-    print("| measure | launcher | shell | launcher vs shell, median (min – max) | goal | met |")
+    print("| measure | launcher, or with | shell, or without | ratio, median (min – max) | goal | met |")
     print("|---|---|---|---|---|---|")
     for row in rows:
         print(row)
