@@ -50,7 +50,6 @@ bool FileRun::execute()
         if (--m_showing == 0)
             emit busyChanged(false);
     });
-    emit started(start);
     return true;
 }
 

@@ -47,8 +47,6 @@ public:
 
 signals:
     void busyChanged(bool busy);
-    // A run began; for tests that look at one start.
-    void started(lessons::LessonStart *start);
 
 private:
     LessonStart::Setup m_setup;

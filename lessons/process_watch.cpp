@@ -56,7 +56,7 @@ ProcessWatch::ProcessWatch(pid_t pid, const PidfdOpener &openPidfd, QObject *par
 
 ProcessWatch::~ProcessWatch()
 {
-    // The notifier, a child, is gone by now only if deleted first: close after it.
+    // The notifier watches the descriptor: it goes before the descriptor closes.
     qDeleteAll(findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly));
     if (m_pidfd >= 0)
         ::close(m_pidfd);

@@ -120,7 +120,12 @@ X11StartDisplay::X11StartDisplay(xcb_connection_t *connection, int screen, QObje
     m_known = clientList();
 
     auto *notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &X11StartDisplay::readEvents);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+        readEvents();
+        // A display that went away stays readable at its end: nothing more comes.
+        if (xcb_connection_has_error(m_connection))
+            notifier->setEnabled(false);
+    });
     // Replies above may have brought events in with them.
     readEvents();
 }

@@ -380,7 +380,6 @@ void TestLessonStart::states()
     const ReportedErrors reports;
     auto run = std::make_unique<FileRun>(setupFor(root + "course/", desktop ? &shown : nullptr, bound));
     QPointer<LessonStart> start;
-    connect(run.get(), &FileRun::started, this, [&start](LessonStart *s) { start = s; });
     // Passing or failing, nothing of the row runs on: every stand-in is let
     // go, and the lesson's session killed.
     const auto ends = qScopeGuard([&] {
@@ -394,7 +393,9 @@ void TestLessonStart::states()
     });
 
     run->setFileName(root + "course/Lessons/7/radio.exe");
-    if (!run->execute()) {
+    const bool ran = run->execute();
+    start = run->findChild<LessonStart *>();
+    if (!ran) {
         // Told before starting: Wine never ran.
         QCOMPARE(reports.messages(), QStringList {reported});
         QVERIFY(!exists(root + "env"));

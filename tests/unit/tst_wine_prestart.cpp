@@ -203,6 +203,9 @@ void TestWinePrestart::startsServerThenHolderThatEndsWithUs()
     writeFile(m_dir->filePath(QStringLiteral("prefix/.update-timestamp")), "disable\n", QFile::ReadOwner);
     const WithEnvironment env {{"PATH", path}, {"VL_WINE_LOG", QFile::encodeName(log())},
         {"WINEPREFIX", bytes(QStringLiteral("prefix"))}};
+    // Passing or failing, the stand-in server is let go and the holder's input ends.
+    const auto letGo
+        = qScopeGuard([this] { QFile(log() + QStringLiteral(".ready")).open(QIODevice::WriteOnly); });
     auto prestart = std::make_unique<WinePrestart>(QByteArray());
     QSignalSpy started(prestart.get(), &WinePrestart::holderStarted);
     prestart->start();
