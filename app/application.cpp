@@ -3,20 +3,16 @@
 #include "app/abort.h"
 #include "app/after_first_paint.h"
 #include "app/first_frame_exit.h"
-#include "app/lesson_starts.h"
 #include "app/startup_work.h"
 #include "app/termination_signals.h"
 #include "app/title_and_message.h"
 #include "common/error_report.h"
 #include "lessons/base_folders.h"
-#include "lessons/lesson_program.h"
-#include "lessons/wine_prestart.h"
 #include "resources/resource_paths.h"
 #include "ui/about_window/accessibility.h"
 #include "ui/about_window/tform2.h"
 #include "ui/common/fonts.h"
 #include "ui/main_window/accessibility.h"
-#include "ui/main_window/lesson_buttons.h"
 #include "ui/main_window/tform1.h"
 
 #include <QIcon>
@@ -24,21 +20,6 @@
 #include <QWidget>
 
 namespace app {
-
-namespace {
-
-// For a course of Windows lessons, Wine's seconds of start-up are spent while
-// the user reads the window, not after the first click.
-void prestartWine(QObject *parent, const lessons::BaseFolders &folders)
-{
-    QByteArrayList programs;
-    for (const ui::LessonButton &button : ui::kLessonButtons)
-        programs.append(lessons::programFile(folders, button.program));
-    if (lessons::WinePrestart::wanted(programs, lessons::executableFolder(lessons::ownExecutablePath())))
-        (new lessons::WinePrestart(parent))->start();
-}
-
-} // namespace
 
 Application::Application(int &argc, char **argv, StartupWork *startupWork)
     : QApplication(catchTerminationSignals(argc), argv)
@@ -53,7 +34,6 @@ Application::Application(int &argc, char **argv, StartupWork *startupWork)
     ui::installMainWindowAccessibility();
     ui::installAboutWindowAccessibility();
     common::setErrorReporter([this](const QString &message) { showErrorBox(message); });
-    showLessonStarts(this);
     m_terminationSignals = std::make_unique<TerminationSignals>(this);
     if (m_startupWork)
         m_startupWork->applicationMade();
@@ -104,7 +84,9 @@ int Application::run()
     FirstFrameExit::installIfAsked(m_form1.get(), firstFrame);
     if (m_startupWork)
         new AfterFirstPaint(firstFrame, [work = m_startupWork] { work->firstFrameShown(); });
-    new AfterFirstPaint(firstFrame, [this] { prestartWine(this, m_form1->baseFolders()); });
+    // For a course of Windows lessons, Wine's seconds of start-up are spent
+    // while the user reads the window, not after the first click.
+    new AfterFirstPaint(firstFrame, [this] { m_form1->prepareLessons(); });
     exec();
     destroyWindows();
     return 0;

@@ -7,7 +7,7 @@
 #include "bench/paired.h"
 #include "common/error_report.h"
 #include "lessons/file_run.h"
-#include "lessons/launcher.h"
+#include "lessons/lesson_start.h"
 #include "tests/fixtures/pe_image.h"
 #include "tests/support/paint_recorder.h"
 #include "ui/common/xp_button.h"
@@ -278,12 +278,11 @@ void launch(benchmark::State &state)
         return;
     }
     auto *fileRun = g_form->findChild<lessons::FileRun *>(QStringLiteral("FileRun1"));
-    auto &reaper = lessons::ChildReaper::instance();
     auto click = [&] {
         const double s = Paired::seconds([&] { button->click(); });
         if (fileRun->lastResult() <= 0 || !g_reportedError.isEmpty())
             state.SkipWithError(qPrintable(g_reportedError));
-        else if (!runLoopUntil([&] { return reaper.watchedCount() == 0; }))
+        else if (!runLoopUntil([&] { return fileRun->findChildren<lessons::LessonStart *>().isEmpty(); }))
             state.SkipWithError("the lesson did not end");
         return s;
     };
@@ -306,22 +305,19 @@ QByteArray readFile(const QByteArray &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// startDetached(asked) against a bare posix_spawn of argv[0] = started with the
+// A run of asked against a bare posix_spawn of argv[0] = started with the
 // rest of argv; each child reaped outside the timed part.
 void pairedStart(benchmark::State &state, const QByteArray &asked, const QByteArray &caseFoldFolder,
     const QByteArray &started, const QByteArrayList &args)
 {
-    auto &reaper = lessons::ChildReaper::instance();
+    // As a button's run, without a desktop to announce on.
+    lessons::FileRun run({caseFoldFolder, lessons::LessonStart::kTimeBound, {}});
+    run.setFileName(asked);
     auto ours = [&] {
-        pid_t pid = -1;
-        const double s = Paired::seconds([&] {
-            try {
-                pid = lessons::startDetached(asked, caseFoldFolder);
-            } catch (const lessons::LaunchError &e) {
-                state.SkipWithError(e.what());
-            }
-        });
-        if (pid > 0 && !runLoopUntil([&] { return reaper.watchedCount() == 0; }))
+        const double s = Paired::seconds([&] { run.execute(); });
+        if (run.lastResult() <= 0)
+            state.SkipWithError(qPrintable(g_reportedError));
+        else if (!runLoopUntil([&] { return run.findChildren<lessons::LessonStart *>().isEmpty(); }))
             state.SkipWithError("the started program did not end");
         return s;
     };

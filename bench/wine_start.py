@@ -2,9 +2,11 @@
 window, through the launcher (which brings Wine up in the background after its
 first frame) against `wine PROGRAM` started as from a shell, in two states of
 the account: Wine's settings folder set up with no Wine process running, and no
-settings folder at all. Also what the background start costs: Wine's booted
+settings folder at all (a new account, whose folder the launcher makes after
+its first frame). Also what the background start costs: Wine's booted
 processes' memory (PSS) and CPU time, the launcher's own CPU while it idles, and
-its first frame with the background start against without it: the wall time to
+its first frame with the background start against without it (no Wine on its
+PATH): the wall time to
 that frame, and, less at the mercy of a busy machine, the launcher's CPU time and
 its instructions (callgrind) from exec to its exit after that frame.
 
@@ -38,6 +40,8 @@ BUTTON = (2, 1)
 WINDOW_TIMEOUT = 300.0
 PR_SET_CHILD_SUBREAPER = 36
 TICKS = os.sysconf("SC_CLK_TCK")
+# The settings folder is made in the background after the first frame.
+NEW_ACCOUNT_CLICK_AFTER = 30.0
 
 
 class Cleanups:
@@ -155,13 +159,21 @@ class Bench:
 
     # One start each.
 
-    def through_launcher(self, prefix, click=True):
+    def launcher_env(self, prefix):
+        """The launcher's Wine settings: the bench's folder, or another with no
+        Wine on PATH, for a launcher without the background start."""
+        env = {"WINEPREFIX": prefix, "WINEDEBUG": "-all"}
+        if prefix != self.prefix:
+            env["PATH"] = "/nonexistent"
+        return env
+
+    def through_launcher(self, prefix, click=True, click_after=None):
         """Click after the first frame, to the lesson's window; also the launcher's
         own CPU while it idles and Wine's cost up to the click."""
+        click_after = self.args.click_after if click_after is None else click_after
         cleanups = Cleanups()
         try:
-            launcher = harness.Launcher(cleanups, self.display, self.course,
-                                        {"WINEPREFIX": prefix, "WINEDEBUG": "-all"})
+            launcher = harness.Launcher(cleanups, self.display, self.course, self.launcher_env(prefix))
             launcher.wait_main_window()
             framed = time.monotonic()
             x, y = launcher.client_to_screen(*button_centre(*BUTTON))
@@ -169,7 +181,7 @@ class Bench:
             time.sleep(max(0.0, settle - time.monotonic()))
             cpu0 = cpu_seconds(launcher.pid)
             t_cpu0 = time.monotonic()
-            time.sleep(max(0.0, framed + self.args.click_after - time.monotonic()))
+            time.sleep(max(0.0, framed + click_after - time.monotonic()))
             idle = (cpu_seconds(launcher.pid) - cpu0) / (time.monotonic() - t_cpu0)
             pss, wine_cpu = self.wine_cost(besides=(launcher.pid,))
             if not click:
@@ -218,7 +230,7 @@ class Bench:
         frame, counted by callgrind: the same on a busy machine as on an idle one."""
         env = dict(self.frame_env(prefix), VIDEOLECTURES_BENCH_QUIT_AFTER_FIRST_FRAME="1")
         log = os.path.join(self.workdir, "callgrind.log")
-        subprocess.run(["valgrind", "--tool=callgrind", "--log-file=" + log,
+        subprocess.run([shutil.which("valgrind"), "--tool=callgrind", "--log-file=" + log,
                         "--callgrind-out-file=" + os.path.join(self.workdir, "callgrind.out"),
                         self.course.executable],
                        env=env, cwd=self.workdir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -231,7 +243,7 @@ class Bench:
         raise RuntimeError("callgrind counted nothing: see " + log)
 
     def frame_env(self, prefix):
-        return dict(self.display.env, WINEPREFIX=prefix, WINEDEBUG="-all", QT_QPA_PLATFORM="xcb")
+        return dict(self.display.env, QT_QPA_PLATFORM="xcb", **self.launcher_env(prefix))
 
 def button_centre(page, number):
     """The button's centre in the client area, as the end-to-end harness clicks it."""
@@ -358,18 +370,21 @@ def measure_set_up(bench, missing, args, raw):
     return got
 
 
-def measure_fresh(bench, pairs, raw):
-    """No settings folder: the launcher does what the shell does."""
-    print("== no settings folder: %d pairs" % pairs)
+def measure_new_account(bench, pairs, raw):
+    """No settings folder, as on a new account: the launcher makes it after its
+    first frame and the lesson is clicked NEW_ACCOUNT_CLICK_AFTER s later;
+    `wine PROGRAM` makes it itself, in its own window."""
+    print("== no settings folder: %d pairs, the click %g s after the first frame"
+          % (pairs, NEW_ACCOUNT_CLICK_AFTER))
     launcher, shell = [], []
     for i in range(pairs):
         for run in alternating(i, "launcher", "shell"):
             shutil.rmtree(bench.prefix, ignore_errors=True)
             if run == "launcher":
-                launcher.append(bench.through_launcher(bench.prefix)[0])
+                launcher.append(bench.through_launcher(bench.prefix, click_after=NEW_ACCOUNT_CLICK_AFTER)[0])
             else:
                 shell.append(bench.from_shell())
-            raw.note("fresh-" + run, (launcher if run == "launcher" else shell)[-1])
+            raw.note("new-account-" + run, (launcher if run == "launcher" else shell)[-1])
     bench.set_up_prefix()
     return launcher, shell
 
@@ -391,8 +406,10 @@ def table_rows(args, frames, instructions, set_up, fresh):
         "launcher vs `wine PROGRAM` | %s | %s | %s | ≤ 0.30× | %s |"
         % (spread(set_up["ready"], " s"), spread(set_up["shell"], " s"), spread(ready, "×"),
            met(ready, 0.3)),
-        "| … no settings folder yet (no background start) | %s | %s | %s | (measured) | — |"
-        % (spread(fresh[0], " s"), spread(fresh[1], " s"), spread(ratios(*fresh), "×")),
+        "| first Windows lesson on a new account, clicked %g s after the first frame, to its window: "
+        "launcher vs `wine PROGRAM` on a new account | %s | %s | %s | ≤ 0.15× | %s |"
+        % (NEW_ACCOUNT_CLICK_AFTER, spread(fresh[0], " s"), spread(fresh[1], " s"),
+           spread(ratios(*fresh), "×"), met(ratios(*fresh), 0.15)),
         "| first complete frame, Windows course with vs without the background start "
         "(%d rounds; with − without: %s) | %s | %s | %s | ≤ 1.05× | %s |"
         % (len(wall_on), spread(differences(wall_on, wall_off), " ms", 1000, 1),
@@ -432,7 +449,7 @@ def main():
         frames = measure_first_frames(bench, missing, args.frame_rounds, raw)
         instructions = measure_instructions(bench, missing, args.callgrind_pairs, raw)
         set_up = measure_set_up(bench, missing, args, raw)
-        fresh = measure_fresh(bench, args.fresh_pairs, raw)
+        fresh = measure_new_account(bench, args.fresh_pairs, raw)
         rows = table_rows(args, frames, instructions, set_up, fresh)
     finally:
         raw.close()

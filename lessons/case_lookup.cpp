@@ -1,7 +1,9 @@
 #include "lessons/case_lookup.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lessons {
 
@@ -67,6 +69,17 @@ QByteArray findIgnoringCase(const QByteArray &folder, const QByteArray &relative
         start = end + 1;
     }
     return path;
+}
+
+QByteArray onDisk(const QByteArray &path, const QByteArray &folder)
+{
+    // The exact path first, so that a course laid out as the table names it
+    // costs no directory reads.
+    if (::access(path.constData(), F_OK) == 0 || errno != ENOENT || folder.isEmpty()
+        || !path.startsWith(folder))
+        return path;
+    const QByteArray found = findIgnoringCase(folder, path.sliced(folder.size()));
+    return found.isEmpty() ? path : found;
 }
 
 } // namespace lessons

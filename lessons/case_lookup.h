@@ -12,4 +12,9 @@ namespace lessons {
 // more than one. folder ends with '/' and is itself taken as it is.
 QByteArray findIgnoringCase(const QByteArray &folder, const QByteArray &relative);
 
+// How the launcher finds a program file: the exact path, else, when it is
+// missing and lies below folder (ending with '/'), the one case-folded match;
+// the path as given when neither finds one.
+QByteArray onDisk(const QByteArray &path, const QByteArray &folder);
+
 } // namespace lessons

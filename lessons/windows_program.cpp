@@ -1,7 +1,10 @@
 #include "lessons/windows_program.h"
 
+#include "lessons/case_lookup.h"
+
 #include <QByteArrayList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,6 +82,14 @@ int windowsMachine(const QByteArray &path)
 bool isWindowsProgram(const QByteArray &path)
 {
     return windowsMachine(path) >= 0;
+}
+
+bool courseNeedsWine(const QByteArrayList &programs, const QByteArray &launcherFolder, const QByteArray &wine)
+{
+    return std::any_of(programs.cbegin(), programs.cend(), [&](const QByteArray &program) {
+        const int machine = windowsMachine(onDisk(program, launcherFolder));
+        return machine >= 0 && (machine != kMachineI386 || wine32Part(wine) != Wine32::Missing);
+    });
 }
 
 Wine32 wine32Part(const QByteArray &wine)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 namespace lessons {
 
@@ -14,6 +15,12 @@ bool isWindowsProgram(const QByteArray &path);
 // The machine field of a Windows program's COFF header; 0 when the file ends
 // before it, -1 when the file is no Windows program.
 int windowsMachine(const QByteArray &path);
+
+// Whether a course has a Windows lesson that the Wine at wine can run: one of
+// its program files, found as the launcher finds them below launcherFolder,
+// is a Windows program, and a 64-bit one or Wine has its 32-bit part.
+bool courseNeedsWine(
+    const QByteArrayList &programs, const QByteArray &launcherFolder, const QByteArray &wine);
 
 enum class Wine32 { Present, Missing, Unknown };
 

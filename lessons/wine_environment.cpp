@@ -2,12 +2,14 @@
 
 #include <locale.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lessons {
 
 namespace {
 
 constexpr char kRussianUtf8[] = "ru_RU.UTF-8";
+constexpr char kCarriedLocales[] = ".videolectures/locale";
 // Every category but the character type, which LC_ALL sets too.
 constexpr const char *kOtherCategories[]
     = {"LC_COLLATE", "LC_MONETARY", "LC_NUMERIC", "LC_TIME", "LC_MESSAGES", "LC_PAPER", "LC_NAME",
@@ -123,6 +125,15 @@ bool localeInstalled(const QByteArray &name)
         return false;
     ::freelocale(locale);
     return true;
+}
+
+QByteArray carriedRussianLocale(const QByteArray &launcherFolder)
+{
+    if (launcherFolder.isEmpty())
+        return {};
+    const QByteArray folder = launcherFolder + kCarriedLocales;
+    const QByteArray ctype = folder + '/' + kRussianUtf8 + "/LC_CTYPE";
+    return ::access(ctype.constData(), R_OK) == 0 ? folder : QByteArray();
 }
 
 } // namespace lessons

@@ -30,4 +30,12 @@ void putVariable(QByteArrayList &environment, const QByteArray &name, const QByt
 // The system's answer for installed(): whether glibc loads that locale.
 bool localeInstalled(const QByteArray &name);
 
+// Where the system keeps locales as folders, for RussianLocale::systemFolder.
+inline constexpr char kSystemLocaleFolder[] = "/usr/lib/locale";
+
+// The folder of Russian locales that a course carries beside its launcher
+// (launcherFolder ends with '/'), for RussianLocale::carried; empty when it
+// carries none.
+QByteArray carriedRussianLocale(const QByteArray &launcherFolder);
+
 } // namespace lessons

@@ -144,8 +144,9 @@ class Weston:
 
     SOCKET = "wayland-vl"
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, xwayland=False):
         self.workdir = workdir
+        self.xwayland = xwayland
         self.procs = []
         self.env = None
 
@@ -169,12 +170,19 @@ class Weston:
         })
         # No idle time-out: a locked screen would hide the windows mid-test.
         self._spawn(["weston", "--backend=headless-backend.so", "--socket=" + self.SOCKET,
-                     "--idle-time=0", "--log=" + os.path.join(self.workdir, "weston.log")],
+                     "--idle-time=0", "--log=" + os.path.join(self.workdir, "weston.log")]
+                    + (["--xwayland"] if self.xwayland else []),
                     env, "weston.out")
         socket = os.path.join(runtime, self.SOCKET)
         harness.wait_for(lambda: self._alive() and os.path.exists(socket), "the compositor's socket",
                          harness.START_TIMEOUT)
         env["WAYLAND_DISPLAY"] = self.SOCKET
+        if self.xwayland:
+            # XWayland's X display, which weston opens at once and starts on demand.
+            display = harness.wait_for(
+                lambda: self._alive() and re.search(r"xserver listening on display (:\d+)", self.log()),
+                "XWayland's display", harness.START_TIMEOUT)
+            env["DISPLAY"] = display.group(1)
 
         bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
                            "--address=unix:path=" + os.path.join(runtime, "bus")],

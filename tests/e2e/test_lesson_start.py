@@ -60,6 +60,31 @@ class StartupMessages:
                          "the startup notification's %s for %s" % (kind, what), timeout)
 
 
+def lessons_started(log, count):
+    """The first count lines of a window lesson's log, once there are as many."""
+    def lines():
+        try:
+            with open(log) as f:
+                found = [dict(field.split("=", 1) for field in line.rstrip("\n").split("\t"))
+                         for line in f if line.endswith("\n")]
+        except FileNotFoundError:
+            return None
+        return found if len(found) >= count else None
+    return harness.wait_for(lines, "%d lesson start(s)" % count)
+
+
+def end_lessons(log):
+    """Kills the window lessons of a log, which stay until killed, each a session of its own."""
+    try:
+        with open(log) as f:
+            pids = [int(line.split("\t")[0].split("=")[1]) for line in f if line.startswith("pid=")]
+    except FileNotFoundError:
+        pids = []
+    for pid in pids:
+        harness.kill_quietly(-pid)
+        harness.kill_quietly(pid)
+
+
 class LessonStartTest(harness.DisplayTest):
 
     def start_course(self, lesson_program, env=None):
@@ -69,6 +94,8 @@ class LessonStartTest(harness.DisplayTest):
         shutil.copy2(lesson_program, program)
         self.lesson_log = os.path.join(self.root, "window-lesson.log")
         launcher = self.start(course=course, env=dict({"VL_WINDOW_LESSON_LOG": self.lesson_log}, **(env or {})))
+        # Window lessons stay until killed; each is a session of its own.
+        self.addCleanup(self.end_lessons)
         self.messages = StartupMessages(self, self.display)
         # The pointer rests on the button before the click: its cursor then is the plain one.
         self.display.run(["xdotool", "mousemove"] + [str(v) for v in launcher.button_center(2, 1)])
@@ -87,23 +114,19 @@ class LessonStartTest(harness.DisplayTest):
         harness.wait_for(lambda: (self.cursor() != self.plain) == busy,
                          ("the busy pointer" if busy else "the plain pointer") + " " + what)
 
+    def end_lessons(self):
+        end_lessons(self.lesson_log)
+
     def lessons_started(self, count):
-        def lines():
-            try:
-                with open(self.lesson_log) as f:
-                    found = [dict(field.split("=", 1) for field in line.rstrip("\n").split("\t"))
-                             for line in f if line.endswith("\n")]
-            except FileNotFoundError:
-                return None
-            return found if len(found) >= count else None
-        return harness.wait_for(lines, "%d lesson start(s)" % count)
+        return lessons_started(self.lesson_log, count)
 
     def show_window(self, lesson):
         open("%s.%s.go" % (self.lesson_log, lesson["pid"]), "w").close()
 
-    def assertBeforeTimeBound(self, clicked):
-        """What ended the start was its window, not the time bound."""
-        self.assertLess(time.monotonic() - clicked, TIME_BOUND,
+    def assertBeforeTimeBound(self, clicked, ended):
+        """What ended the start was its window, not the time bound, which
+        counts from the spawn, after the click."""
+        self.assertLess(ended - clicked, TIME_BOUND,
                         "the start ended after the time bound: its window went unseen")
 
     def test_busy_until_the_first_window(self):
@@ -120,8 +143,8 @@ class LessonStartTest(harness.DisplayTest):
         self.show_window(lesson)
         # The lesson does not end the notification itself: the launcher does, on its window.
         self.messages.wait("remove", startup_id, "the lesson's window")
+        self.assertBeforeTimeBound(clicked, time.monotonic())
         self.wait_cursor(False, "once the lesson's window is up")
-        self.assertBeforeTimeBound(clicked)
 
     def test_time_bound_ends_a_start_without_window(self):
         launcher = self.start_course(helper("vl_window_lesson"))
@@ -141,8 +164,8 @@ class LessonStartTest(harness.DisplayTest):
         record = launcher.wait_records(1)[0]
         startup_id = harness.wait_for(lambda: self.messages.ids("new"), "the new message")[0]
         self.messages.wait("remove", startup_id, "the lesson's end")
+        self.assertBeforeTimeBound(clicked, time.monotonic())
         self.wait_cursor(False, "after the lesson ended")
-        self.assertBeforeTimeBound(clicked)
         self.assertFalse(os.path.exists("/proc/%d" % record.pid))
 
     def test_each_start_on_its_own(self):
@@ -165,8 +188,8 @@ class LessonStartTest(harness.DisplayTest):
         self.assertNotEqual(self.cursor(), self.plain, "the pointer went plain with a start still pending")
         self.show_window(second)
         self.messages.wait("remove", second["id"], "the second window")
+        self.assertBeforeTimeBound(clicked, time.monotonic())
         self.wait_cursor(False, "once both windows are up")
-        self.assertBeforeTimeBound(clicked)
 
 
 if __name__ == "__main__":

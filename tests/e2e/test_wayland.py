@@ -1,5 +1,7 @@
 """The launcher under a headless Wayland compositor: it starts, a lesson starts
-from it, and SIGTERM ends it with exit code 0.
+from it, and SIGTERM ends it with exit code 0. A lesson that is an X11 client
+of XWayland, as Windows lessons are, has its start announced there, and the
+start ends with its window.
 
 Headless weston takes no input from outside, so the lesson is started the way
 a screen reader does it, through the accessible actions over AT-SPI.
@@ -8,10 +10,12 @@ a screen reader does it, through the accessible actions over AT-SPI.
 import os
 import re
 import signal
+import time
 
 import harness
 from harness import PAGE1, Course
 import desktop_support
+import test_lesson_start as lesson_start
 
 LAUNCHER_ENV = {
     "QT_QPA_PLATFORM": "wayland",
@@ -50,7 +54,7 @@ class WaylandTest(harness.KeptFolderTest):
     @classmethod
     def setUpClass(cls):
         cls.make_workdir("vl-wayland-")
-        cls.weston = desktop_support.Weston(cls.workdir)
+        cls.weston = desktop_support.Weston(cls.workdir, xwayland=True)
         try:
             cls.weston.start()
         except BaseException:
@@ -104,6 +108,36 @@ class WaylandTest(harness.KeptFolderTest):
 
         os.kill(launcher.pid, signal.SIGTERM)
         self.assertEqual(launcher.wait_exit(), 0)
+
+    def test_x11_lesson_announced_and_watched_on_xwayland(self):
+        course = Course(self.root)
+        lesson_log = os.path.join(self.root, "window-lesson.log")
+        program = course.path(PAGE1[4])
+        os.remove(program)
+        os.symlink(lesson_start.helper("vl_window_lesson"), program)
+        asan = ":".join(o for o in (os.environ.get("ASAN_OPTIONS"), "detect_leaks=0") if o)
+        launcher = harness.Launcher(self, self.weston, course, dict(
+            LAUNCHER_ENV, ASAN_OPTIONS=asan, VL_WINDOW_LESSON_LOG=lesson_log))
+        self.addCleanup(lesson_start.end_lessons, lesson_log)
+        messages = lesson_start.StartupMessages(self, self.weston)
+        app = self.atspi.application(launcher.pid)
+        harness.wait_for(lambda: drawn_by_compositor(self.protocol(launcher)),
+                         "the compositor to draw the main window", harness.START_TIMEOUT)
+
+        tab = self.atspi.find(app, self.at.ROLE_PAGE_TAB, "Уроки к лаб. работам")
+        self.atspi.do(tab, "Press")
+        button = self.atspi.find(tab, self.at.ROLE_PUSH_BUTTON, "Урок 4", showing=True)
+        clicked = time.monotonic()
+        self.atspi.do(button, "Press")
+        lesson = lesson_start.lessons_started(lesson_log, 1)[0]
+        self.assertTrue(lesson["id"], "no DESKTOP_STARTUP_ID in the lesson's environment")
+        messages.wait("new", lesson["id"], "the press")
+        # The lesson maps its window on XWayland and says nothing of its start:
+        # the launcher ends it, on that window.
+        open("%s.%s.go" % (lesson_log, lesson["pid"]), "w").close()
+        messages.wait("remove", lesson["id"], "the lesson's window")
+        self.assertLess(time.monotonic() - clicked, lesson_start.TIME_BOUND,
+                        "the start ended after the time bound: its window went unseen")
 
 
 if __name__ == "__main__":

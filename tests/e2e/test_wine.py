@@ -1,5 +1,7 @@
 """A course as it comes from a Windows disc: upper-case names, Windows lesson
-programs without execute bits. The buttons start them through Debian's Wine."""
+programs without execute bits. The buttons start them through Debian's Wine,
+on an account that has never run Wine: the launcher makes Wine's settings
+folder unseen after its first frame."""
 
 import os
 import shutil
@@ -15,8 +17,9 @@ COMPILER = "x86_64-w64-mingw32-gcc"
 COMPILER_32 = "i686-w64-mingw32-gcc"
 # As copied from the disc; the table names them Lessons/4/label.exe and LesKurs/bd_in_tabl.exe.
 ON_DISC = {(2, 1): "LESKURS/BD_IN_TABL.EXE", (1, 4): "LESSONS/4/LABEL.EXE"}
-# The first start creates the Wine prefix: some 15 s alone, much more on a loaded machine.
-FIRST_START_TIMEOUT = 240.0
+# The first start waits for Wine's settings folder, made at the lowest
+# priority: some 25 s alone, minutes on a loaded machine.
+FIRST_START_TIMEOUT = 900.0
 # The error box's caption: the application title.
 BOX_TITLE = "videolectures"
 
@@ -25,8 +28,11 @@ class WineTest(harness.DisplayTest):
 
     def setUp(self):
         super().setUp()
-        # One prefix for the test file: each new one costs Wine many seconds.
-        self.prefix = os.path.join(self.workdir, "wineprefix")
+        # One new account for the test file, whose Wine folder is ~/.wine:
+        # each new folder costs Wine many seconds.
+        self.home = os.path.join(self.workdir, "account")
+        os.makedirs(self.home, exist_ok=True)
+        self.prefix = os.path.join(self.home, ".wine")
         self.addCleanup(self.end_wine)
 
     def end_wine(self):
@@ -37,14 +43,8 @@ class WineTest(harness.DisplayTest):
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
         except subprocess.TimeoutExpired:
             pass
-        mark = b"WINEPREFIX=" + os.fsencode(self.prefix) + b"\0"
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if mark in f.read() + b"\0":
-                        harness.kill_quietly(int(pid), signal.SIGKILL)
-            except OSError:
-                pass
+        for pid in harness.processes_with_environment(b"HOME=" + os.fsencode(self.home)):
+            harness.kill_quietly(pid, signal.SIGKILL)
 
     def build_lesson(self, compiler, name):
         program = os.path.join(self.root, name)
@@ -53,11 +53,9 @@ class WineTest(harness.DisplayTest):
         return program
 
     def start_wine_course(self, course, env=None):
-        home = os.path.join(self.root, "home")
-        os.makedirs(home, exist_ok=True)
         return self.start(course=course, env=dict({
-            "HOME": home,
-            "WINEPREFIX": self.prefix,
+            "HOME": self.home,
+            "WINEPREFIX": None,
             "WINEDEBUG": "-all",
             # No offers to download Mono or Gecko while the prefix is made.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
@@ -110,6 +108,9 @@ class WineTest(harness.DisplayTest):
         harness.wait_for(lambda: box not in self.display.windows(pid=launcher.pid), "the error box to go")
 
     def test_buttons_start_windows_lessons_through_wine(self):
+        """The first click while the settings folder is still being made, the
+        second once it is ready: each brings its lesson's window, the pointer
+        busy until then, and no window of Wine's own comes up meanwhile."""
         course = Course(self.root, folder=b"course", lessons=[])
         program = self.build_lesson(COMPILER, "lesson.exe")
         for path in ON_DISC.values():
@@ -117,6 +118,8 @@ class WineTest(harness.DisplayTest):
             os.makedirs(os.path.dirname(target), exist_ok=True)
             shutil.copyfile(program, target)
             os.chmod(target, 0o644)
+            # The lesson shows a window and stays.
+            open(os.path.join(os.path.dirname(target), b"window.txt"), "w").close()
         launcher = self.start_wine_course(course)
         # The launcher runs in the folder above the course; so do its lessons.
         started = os.path.join(os.path.dirname(course.dir), b"started.txt")
@@ -133,21 +136,58 @@ class WineTest(harness.DisplayTest):
             with self.subTest(page=page, button=number):
                 if page == 1:
                     launcher.click_page_tab(1)
-                launcher.click_button(page, number)
+                    harness.wait_for(self.folder_ready, "Wine's settings folder", FIRST_START_TIMEOUT)
+                else:
+                    self.assertFalse(self.folder_ready(), "the folder was ready before the first click")
+                self.click_until_lesson_window(launcher, page, number)
                 expected.append(path)
-
-                def marked():
-                    # An error box instead: no use waiting for the mark.
-                    if self.display.windows(pid=launcher.pid, name=BOX_TITLE):
-                        raise AssertionError("the launcher shows an error box")
-                    return len(lines()) >= len(expected) and lines()
-                got = harness.wait_for(marked, "the Windows lesson %s to write its mark" % path,
-                                       FIRST_START_TIMEOUT)
+                got = harness.wait_for(lambda: len(lines()) >= len(expected) and lines(),
+                                       "the Windows lesson %s to write its mark" % path)
                 module, command = got[-1].split("\t")[:2]
                 # Wine names the Unix file on its drive Z:, in the case it has on disk.
                 self.assertTrue(module.endswith("\\" + path.replace("/", "\\")), module)
                 self.assertEqual(command, "")
         self.assertEqual(len(lines()), len(expected))
+
+    def folder_ready(self):
+        return (os.path.exists(os.path.join(self.prefix, ".update-timestamp"))
+                and not os.path.exists(os.path.join(self.prefix, ".videolectures-making")))
+
+    def cursor(self):
+        probe = os.path.join(harness.options().build_dir, "tests", "vl_x11_probe")
+        out = self.display.run([probe, "cursor"]).decode()
+        return dict(field.split("=", 1) for field in out.split())["image"]
+
+    def click_until_lesson_window(self, launcher, page, number):
+        """Clicks a lesson's button and watches every window that comes up until
+        the lesson's own, and the pointer: busy until that window."""
+        self.display.run(["xdotool", "mousemove"] + [str(v) for v in launcher.button_center(page, number)])
+        plain = harness.wait_for(lambda: self.cursor() == self.cursor() and self.cursor(),
+                                 "the pointer to settle")
+        known = set(self.display.managed_windows())
+        launcher.click_button(page, number)
+
+        def lesson_window():
+            for window in self.display.managed_windows():
+                if window in known:
+                    continue
+                name = self.display.text_property(window, "_NET_WM_NAME")
+                if name == "lesson":
+                    return window
+                if name == BOX_TITLE and window in self.display.windows(pid=launcher.pid):
+                    raise AssertionError("the launcher shows an error box")
+                if name is not None:
+                    self.display.save_screenshot(os.path.join(self.root, "wine-window.png"))
+                    raise AssertionError("a window of Wine's own came up: %r" % name)
+            if self.cursor() == plain and not self.lesson_shown(known):
+                raise AssertionError("the pointer went plain before the lesson's window")
+            return None
+        harness.wait_for(lesson_window, "the lesson's window", FIRST_START_TIMEOUT)
+        harness.wait_for(lambda: self.cursor() == plain, "the plain pointer once the lesson's window is up")
+
+    def lesson_shown(self, known):
+        return any(self.display.text_property(w, "_NET_WM_NAME") == "lesson"
+                   for w in self.display.managed_windows() if w not in known)
 
 
 def wine_has_32_bit_part():

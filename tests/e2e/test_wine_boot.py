@@ -1,7 +1,7 @@
 """Wine brought up in the background for a course of Windows lessons: the
 server of the test's Wine prefix comes up after the launcher's first frame and
-not before it, none comes up for a course of native programs or before Wine's
-settings folder exists, and it ends after the launcher."""
+not before it, nothing of Wine comes up for a course of native programs or
+without Wine on PATH, and it ends after the launcher."""
 
 import os
 import shutil
@@ -115,14 +115,14 @@ class WineBootTest(harness.DisplayTest):
     def test_no_wine_where_it_is_not_wanted(self):
         missing = os.path.join(self.root, "no-prefix")
         cases = {
-            "course of native programs": (Course(self.root), self.prefix),
-            "no settings folder yet": (self.windows_course(), missing),
+            "course of native programs": (Course(self.root), missing, None),
+            "machine without Wine": (self.windows_course(), missing, "/nonexistent"),
         }
-        for name, (course, prefix) in cases.items():
+        for name, (course, prefix, path) in cases.items():
             with self.subTest(name):
                 self.addCleanup(self.end_wine, prefix)
                 launcher = self.start(course=course, env={
-                    "WINEPREFIX": prefix, "WINEDEBUG": "-all"})
+                    "WINEPREFIX": prefix, "WINEDEBUG": "-all", "PATH": path or os.environ["PATH"]})
                 self.assert_no_wine(prefix, launcher, "Wine started for a " + name)
                 self.assertFalse(os.path.exists(missing))
                 launcher.cleanup()

@@ -1,5 +1,5 @@
 #include "lessons/file_run.h"
-#include "lessons/launcher.h"
+#include "lessons/lesson_start.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,12 +111,14 @@ void TestLaunchStress::launchMany(int count, int stayMs)
         qunsetenv("VL_RECORDER_LOG");
         qunsetenv("VL_RECORDER_STAY_MS");
     });
-    FileRun run;
+    // No desktop: the starts end with their programs.
+    FileRun run({{}, LessonStart::kTimeBound, {}});
     run.setFileName(m_program);
-    ChildReaper &reaper = ChildReaper::instance();
+    // The starts whose programs have not ended yet.
+    auto watched = [&run] { return int(run.findChildren<LessonStart *>().size()); };
     // Warm up once so that lazily made objects do not count as growth.
     QVERIFY(run.execute());
-    QTRY_COMPARE_WITH_TIMEOUT(reaper.watchedCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(watched(), 0, 10000);
 
     const int fdsBefore = openDescriptorCount();
     const long rssBefore = residentKilobytes();
@@ -125,7 +127,7 @@ void TestLaunchStress::launchMany(int count, int stayMs)
         QVERIFY2(run.execute(), qPrintable(QStringLiteral("launch %1 failed").arg(i)));
         // As between two presses, the loop runs and ended children are collected.
         QCoreApplication::processEvents();
-        alive = std::max(alive, reaper.watchedCount());
+        alive = std::max(alive, watched());
     }
     if (stayMs > 0) {
         QVERIFY2(alive > 1, qPrintable(QStringLiteral("at most %1 child alive at once").arg(alive)));
@@ -133,7 +135,7 @@ void TestLaunchStress::launchMany(int count, int stayMs)
         QTRY_COMPARE_WITH_TIMEOUT(childProcesses(false), 0, 60000);
         QCOMPARE(recordCount(log), count + 1);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(reaper.watchedCount(), 0, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(watched(), 0, 60000);
     QCoreApplication::processEvents();
 
     QCOMPARE(childProcesses(true), 0);

@@ -38,6 +38,7 @@ private slots:
     void initTestCase();
     void environmentOfWineChild_data();
     void environmentOfWineChild();
+    void localeThatTheCourseCarries();
 
 private:
     QTemporaryDir m_dir;
@@ -129,6 +130,18 @@ void TestWineEnvironment::environmentOfWineChild()
     QCOMPARE(sorted(lessons::wineEnvironment(launcher, russian)).join(' '), sorted(child).join(' '));
     for (const QByteArray &name : asked)
         QCOMPARE(name, QByteArray("ru_RU.UTF-8"));
+}
+
+void TestWineEnvironment::localeThatTheCourseCarries()
+{
+    // Found by the name the build gives it, whatever locales the system has.
+    QFile ctype(QFile::decodeName(m_carried + "/ru_RU.UTF-8/LC_CTYPE"));
+    QVERIFY(ctype.open(QIODevice::WriteOnly));
+    ctype.close();
+    const QByteArray course = QFile::encodeName(m_dir.filePath(QStringLiteral("course"))) + '/';
+    QCOMPARE(lessons::carriedRussianLocale(course), m_carried);
+    QCOMPARE(lessons::carriedRussianLocale(QFile::encodeName(m_dir.path()) + '/'), QByteArray());
+    QCOMPARE(lessons::carriedRussianLocale({}), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestWineEnvironment)

@@ -1,4 +1,4 @@
-#include "lessons/launcher.h"
+#include "lessons/windows_program.h"
 #include "lessons/wine_prestart.h"
 #include "tests/fixtures/pe_image.h"
 
@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <utime.h>
 
 using namespace lessons;
@@ -80,8 +81,8 @@ private slots:
     void init();
     void prefixReady_data();
     void prefixReady();
-    void wanted_data();
-    void wanted();
+    void windowsLessons_data();
+    void windowsLessons();
     void startsServerThenHolderThatEndsWithUs_data();
     void startsServerThenHolderThatEndsWithUs();
 
@@ -125,6 +126,8 @@ void TestWinePrestart::prefixReady_data()
     QTest::newRow("updates turned off") << QByteArray("disable\n") << true << true;
     QTest::newRow("never set up") << QByteArray() << true << false;
     QTest::newRow("set up, wine.inf not where expected") << QByteArray("1600000000\n") << false << true;
+    // Wine marks the folder before it sets it up.
+    QTest::newRow("marked, still being made by the launcher") << same << true << false;
 }
 
 void TestWinePrestart::prefixReady()
@@ -135,54 +138,53 @@ void TestWinePrestart::prefixReady()
     if (!mark.isNull())
         writeFile(
             path(QStringLiteral("prefix/.update-timestamp")), mark, QFile::ReadOwner | QFile::WriteOwner);
+    if (QByteArrayView(QTest::currentDataTag()).contains("being made"))
+        writeFile(path(QStringLiteral("prefix/.videolectures-making")), {}, QFile::ReadOwner);
     const QByteArray inf
         = withInf ? bytes(QStringLiteral("share/wine/wine.inf")) : bytes(QStringLiteral("none.inf"));
     QCOMPARE(winePrefixReady(bytes(QStringLiteral("prefix")), inf), ready);
 }
 
-void TestWinePrestart::wanted_data()
+void TestWinePrestart::windowsLessons_data()
 {
     QTest::addColumn<QString>("onDisk"); // the one lesson file, below the launcher's folder
-    QTest::addColumn<bool>("windows");
-    QTest::addColumn<bool>("wineOnPath");
-    QTest::addColumn<bool>("prefixSetUp");
-    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<int>("machine"); // 0: a native program
+    QTest::addColumn<QString>("loaders"); // Debian's, beside our "wine"
+    QTest::addColumn<bool>("needsWine");
 
     const QString asNamed = QStringLiteral("LesKurs/bd_in_tabl.exe");
-    const QString upper = QStringLiteral("LESKURS/BD_IN_TABL.EXE");
-    QTest::newRow("Windows lesson") << asNamed << true << true << true << true;
-    QTest::newRow("Windows lesson in upper case") << upper << true << true << true << true;
-    QTest::newRow("native lesson") << asNamed << false << true << true << false;
-    QTest::newRow("no lesson at all") << QString() << false << true << true << false;
-    QTest::newRow("no wine") << asNamed << true << false << true << false;
-    QTest::newRow("no settings folder yet") << asNamed << true << true << false << false;
+    const QString both = QStringLiteral("wine64 wine");
+    QTest::newRow("Windows lesson") << asNamed << 0x8664 << both << true;
+    QTest::newRow("Windows lesson in upper case")
+        << QStringLiteral("LESKURS/BD_IN_TABL.EXE") << 0x8664 << both << true;
+    QTest::newRow("32-bit lesson") << asNamed << 0x14C << both << true;
+    // Its button says what to install; a settings folder would serve nothing.
+    QTest::newRow("32-bit lesson, Wine without its 32-bit part")
+        << asNamed << 0x14C << QStringLiteral("wine64") << false;
+    QTest::newRow("native lesson") << asNamed << 0 << both << false;
+    QTest::newRow("no lesson at all") << QString() << 0 << both << false;
 }
 
-void TestWinePrestart::wanted()
+void TestWinePrestart::windowsLessons()
 {
     QFETCH(QString, onDisk);
-    QFETCH(bool, windows);
-    QFETCH(bool, wineOnPath);
-    QFETCH(bool, prefixSetUp);
-    QFETCH(bool, wanted);
+    QFETCH(int, machine);
+    QFETCH(QString, loaders);
+    QFETCH(bool, needsWine);
 
     const QString course = QStringLiteral("course/");
     if (!onDisk.isEmpty()) {
-        const QByteArray content = windows ? fixtures::peImage(0x80, 0x8664)
+        const QByteArray content = machine ? fixtures::peImage(0x80, quint16(machine))
                                            : QByteArray("\x7f"
                                                         "ELF");
         writeFile(path(course + onDisk), content, QFile::ReadOwner);
     }
-    if (prefixSetUp)
-        writeFile(path(QStringLiteral("prefix/.update-timestamp")), QByteArray::number(kInfTime) + '\n',
-            QFile::ReadOwner | QFile::WriteOwner);
-    const WithEnvironment env {
-        {"PATH", wineOnPath ? bytes(QStringLiteral("bin")) : bytes(QStringLiteral("empty"))},
-        {"WINEPREFIX", bytes(QStringLiteral("prefix"))},
-    };
+    for (const QString &loader : loaders.split(u' '))
+        writeFile(
+            path(QStringLiteral("lib/wine/") + loader), "#!/bin/sh\n", QFile::ReadOwner | QFile::ExeOwner);
     const QByteArray folder = bytes(course) + '/';
     const QByteArrayList programs = {folder + "Lessons/1/kalk.exe", folder + "LesKurs/bd_in_tabl.exe"};
-    QCOMPARE(WinePrestart::wanted(programs, folder), wanted);
+    QCOMPARE(courseNeedsWine(programs, folder, bytes(QStringLiteral("bin/wine"))), needsWine);
 }
 
 void TestWinePrestart::startsServerThenHolderThatEndsWithUs_data()
@@ -198,10 +200,14 @@ void TestWinePrestart::startsServerThenHolderThatEndsWithUs()
     QFETCH(bool, endWhileServerStarts);
     // The stand-ins need the system's tools after our "wine".
     const QByteArray path = bytes(QStringLiteral("bin")) + ':' + qgetenv("PATH");
-    const WithEnvironment env {{"PATH", path}, {"VL_WINE_LOG", QFile::encodeName(log())}};
-    auto prestart = std::make_unique<WinePrestart>();
+    writeFile(m_dir->filePath(QStringLiteral("prefix/.update-timestamp")), "disable\n", QFile::ReadOwner);
+    const WithEnvironment env {{"PATH", path}, {"VL_WINE_LOG", QFile::encodeName(log())},
+        {"WINEPREFIX", bytes(QStringLiteral("prefix"))}};
+    // Passing or failing, the stand-in server is let go and the holder's input ends.
+    const auto letGo
+        = qScopeGuard([this] { QFile(log() + QStringLiteral(".ready")).open(QIODevice::WriteOnly); });
+    auto prestart = std::make_unique<WinePrestart>(QByteArray());
     QSignalSpy started(prestart.get(), &WinePrestart::holderStarted);
-    QSignalSpy reaped(&ChildReaper::instance(), &ChildReaper::reaped);
     prestart->start();
     QCOMPARE(started.count(), 1);
     const pid_t holder = started.at(0).at(0).value<pid_t>();
@@ -229,10 +235,10 @@ void TestWinePrestart::startsServerThenHolderThatEndsWithUs()
         prestart.reset();
     }
     QTRY_VERIFY_WITH_TIMEOUT(logLines().contains(QStringLiteral("holder input ended")), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        std::any_of(reaped.cbegin(), reaped.cend(),
-            [holder](const QList<QVariant> &args) { return args.at(0).value<pid_t>() == holder; }),
-        30000);
+    // Its watch went with the object: collected here, as the launcher's end would.
+    pid_t collected = 0;
+    QVERIFY(QTest::qWaitFor([&] { return (collected = ::waitpid(holder, nullptr, WNOHANG)) != 0; }, 30000));
+    QCOMPARE(collected, holder);
 }
 
 QTEST_MAIN(TestWinePrestart)

@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMenuBar>
 
 #include <algorithm>
@@ -81,6 +83,13 @@ TForm1::TForm1(QWidget *parent)
     createMenu();
     FileRun1 = new lessons::FileRun(this);
     FileRun1->setObjectName(QStringLiteral("FileRun1"));
+    // From the click until the lesson's first window, over every window of ours.
+    connect(FileRun1, &lessons::FileRun::busyChanged, this, [](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
 
     // The restored rectangle: a client area of kClientSize at the top-left corner.
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
@@ -178,6 +187,14 @@ void TForm1::N4Click()
 void TForm1::N3Click()
 {
     emit aboutRequested();
+}
+
+void TForm1::prepareLessons()
+{
+    QByteArrayList programs;
+    for (const LessonButton &row : kLessonButtons)
+        programs.append(lessons::programFile(m_folders, row.program));
+    FileRun1->prepare(programs);
 }
 
 void TForm1::launchLesson(const lessons::LessonProgram &program)

@@ -44,6 +44,10 @@ public:
     // paint completes the first frame.
     QWidget *showAtStart(StartupHandover handover);
 
+    // Once the first frame is on screen: the lessons' programs are made
+    // ready to start (for a course of Windows lessons, Wine in the background).
+    void prepareLessons();
+
 public slots:
     void FormCreate();
     void FormClose();
