@@ -124,16 +124,7 @@ class MediumTest(harness.DisplayTest):
         launcher.click_button(2, 1)
         started = os.path.join(os.path.dirname(self.course.dir), b"started.txt")
 
-        def marked():
-            if self.display.windows(pid=launcher.pid, name=test_wine.BOX_TITLE):
-                raise AssertionError("the launcher shows an error box")
-            try:
-                with open(started, "rb") as f:
-                    return f.read().decode("cp1251").splitlines()
-            except FileNotFoundError:
-                return None
-        module, command, code_page, _ = harness.wait_for(
-            marked, "the Windows lesson to write its mark", test_wine.FIRST_START_TIMEOUT)[-1].split("\t")
+        module, command, code_page, _ = test_wine.wait_for_windows_mark(self.display, launcher, started)
         self.assertTrue(module.endswith("\\course\\" + WINDOWS_LESSON.replace("/", "\\")), module)
         self.assertEqual(command, "")
         # Russian text through the system's locale, or the one the read-only folder carries.

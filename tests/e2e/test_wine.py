@@ -76,16 +76,7 @@ class WineTest(harness.DisplayTest):
 
         launcher.click_button(2, 1)
 
-        def marked():
-            if self.display.windows(pid=launcher.pid, name=BOX_TITLE):
-                raise AssertionError("the launcher shows an error box")
-            try:
-                with open(started, "rb") as f:
-                    return f.read().decode("cp1251").splitlines()
-            except FileNotFoundError:
-                return None
-        module, _, code_page, beside = harness.wait_for(
-            marked, "the Windows lesson to write its mark", FIRST_START_TIMEOUT)[-1].split("\t")
+        module, _, code_page, beside = wait_for_windows_mark(self.display, launcher, started)
         self.assertEqual(code_page, "1251")
         self.assertTrue(module.endswith("\\%s\\LesKurs\\bd_in_tabl.exe" % folder), module)
         self.assertEqual(beside, "1", "the lesson could not open the file beside it")
@@ -189,6 +180,21 @@ class WineTest(harness.DisplayTest):
         return any(self.display.text_property(w, "_NET_WM_NAME") == "lesson"
                    for w in self.display.managed_windows() if w not in known)
 
+
+
+def wait_for_windows_mark(display, launcher, started):
+    """The fields of the last line that the Windows test lesson wrote to started
+    (its module, command line, code page and what lies beside it), failing at
+    once when the launcher shows an error box instead."""
+    def marked():
+        if display.windows(pid=launcher.pid, name=BOX_TITLE):
+            raise AssertionError("the launcher shows an error box")
+        try:
+            with open(started, "rb") as f:
+                return f.read().decode("cp1251").splitlines()
+        except FileNotFoundError:
+            return None
+    return harness.wait_for(marked, "the Windows lesson to write its mark", FIRST_START_TIMEOUT)[-1].split("\t")
 
 def wine_has_32_bit_part():
     """Whether Debian's Wine here has its 32-bit loader, package wine32."""

@@ -14,6 +14,7 @@
 #include "tests/fixtures/pe_image.h"
 #include "tests/support/lesson_files.h"
 #include "tests/support/reported_errors.h"
+#include "tests/support/with_environment.h"
 
 #include <csignal>
 #include <cstring>
@@ -41,35 +42,6 @@ bool systemRunsWindowsPrograms()
     }
     return false;
 }
-
-// Environment variables set for as long as it lives.
-class WithEnvironment {
-public:
-    WithEnvironment(std::initializer_list<std::pair<const char *, QByteArray>> values)
-    {
-        for (const auto &[name, value] : values) {
-            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-            qputenv(name, value);
-        }
-    }
-    ~WithEnvironment()
-    {
-        for (const Saved &s : m_saved) {
-            if (s.set)
-                qputenv(s.name, s.value);
-            else
-                qunsetenv(s.name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char *name;
-        QByteArray value;
-        bool set;
-    };
-    QList<Saved> m_saved;
-};
 
 // The desktop as a start sees it, driven by the test: what the start
 // announced and removed, and the windows it is told of.

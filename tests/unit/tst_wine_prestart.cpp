@@ -1,6 +1,7 @@
 #include "lessons/windows_program.h"
 #include "lessons/wine_prestart.h"
 #include "tests/fixtures/pe_image.h"
+#include "tests/support/with_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <utime.h>
 
 using namespace lessons;
+using support::WithEnvironment;
 
 namespace {
 
@@ -42,35 +44,6 @@ void writeFile(const QString &path, const QByteArray &content, QFile::Permission
     file.close();
     QVERIFY(file.setPermissions(permissions));
 }
-
-// Environment variables set for as long as it lives.
-class WithEnvironment {
-public:
-    WithEnvironment(std::initializer_list<std::pair<const char *, QByteArray>> values)
-    {
-        for (const auto &[name, value] : values) {
-            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-            qputenv(name, value);
-        }
-    }
-    ~WithEnvironment()
-    {
-        for (const Saved &s : m_saved) {
-            if (s.set)
-                qputenv(s.name, s.value);
-            else
-                qunsetenv(s.name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char *name;
-        QByteArray value;
-        bool set;
-    };
-    QList<Saved> m_saved;
-};
 
 } // namespace
 
