@@ -16,8 +16,8 @@ class TerminationSignals;
 
 // The application object: the order of start-up, the message loop, the exit
 // sequence, and the error box, for a failure reported or escaped from a handler.
-// Beside it: the ending signals (termination_signals.h), the hook at the first
-// frame (after_first_paint.h), the busy pointer of a start (lesson_starts.h).
+// Beside it: the ending signals (termination_signals.h) and the hook at the
+// first frame (after_first_paint.h).
 class Application : public QApplication {
     Q_OBJECT
 
