@@ -82,6 +82,9 @@ class MediumTest(harness.DisplayTest):
 
     def setUp(self):
         super().setUp()
+        # The student's own account: Wine's folder and caches go there, never onto the medium.
+        self.home = os.path.join(self.workdir, "account")
+        os.makedirs(self.home, exist_ok=True)
         self.prefix = os.path.join(self.workdir, "wineprefix")
         self.addCleanup(test_wine.WineTest.end_wine, self)
 
@@ -90,14 +93,12 @@ class MediumTest(harness.DisplayTest):
             print("\nthe course folder is not mounted read-only, as no mount can be made here (%s); "
                   "its modes alone keep it from being written" % self.mount_refused, file=sys.stderr)
         before = snapshot(self.course.dir)
-        home = os.path.join(self.root, "home")
-        os.makedirs(home)
         # The logs go beside the course folder, which the launcher runs in.
         medium = types.SimpleNamespace(dir=self.course.dir, executable=self.autorun, path=self.course.path,
                                        logs=os.fsencode(self.root))
         launcher = harness.Launcher(
             self, self.display, medium,
-            {"HOME": home, "WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            {"HOME": self.home, "WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
              "LANG": "C.UTF-8", "LC_ALL": None},
             ([] if self.mount_refused else self.mounted()) + ["sh"])
         launcher.wait_main_window()
