@@ -3,7 +3,9 @@
 #include "ui/common/xp_button.h"
 #include "ui/main_window/page_control.h"
 
+#include <QFontDatabase>
 #include <QPainter>
+#include <QRawFont>
 #include <QTest>
 
 using ui::PageControl;
@@ -124,8 +126,12 @@ void TestCaptionText::boldWithoutBoldFaceIsHeavier()
 void TestCaptionText::emboldeningWidensStrokesByATwentyFourthEm_data()
 {
     QTest::addColumn<int>("pixelSize");
-    QTest::newRow("the captions' 19 px") << 19;
-    QTest::newRow("48 px") << 48;
+    QTest::addColumn<bool>("openType");
+    QTest::newRow("the captions' 19 px") << 19 << false;
+    QTest::newRow("48 px") << 48 << false;
+    // The same face from its OpenType file, which the toolkit emboldens itself.
+    QTest::newRow("OpenType, 19 px") << 19 << true;
+    QTest::newRow("OpenType, 48 px") << 48 << true;
 }
 
 // A horizontal stroke shows the widening as added thickness, whatever the italic
@@ -133,9 +139,24 @@ void TestCaptionText::emboldeningWidensStrokesByATwentyFourthEm_data()
 void TestCaptionText::emboldeningWidensStrokesByATwentyFourthEm()
 {
     QFETCH(int, pixelSize);
-    const QFont bold = ui::designFont(u"Monotype Corsiva", pixelSize, true, true);
+    QFETCH(bool, openType);
+    auto corsiva = [&](bool bold) {
+        QFont font = ui::designFont(u"Monotype Corsiva", pixelSize, bold, true);
+        if (openType)
+            font.setFamily(font.family() + QStringLiteral(" [UKWN]"));
+        return font;
+    };
+    const QFont bold = corsiva(true);
+    if (openType) {
+        // Listed under its own foundry where the package installs both files.
+        if (!QFontDatabase::families().contains(bold.family())
+            || QRawFont::fromFont(bold).fontTable("OS/2").isEmpty())
+            QSKIP("no OpenType file of Corsiva's stand-in");
+    } else {
+        QVERIFY(QRawFont::fromFont(bold).fontTable("OS/2").isEmpty());
+    }
     QVERIFY(ui::needsEmboldening(bold));
-    const qreal regular = dashThickness(ui::designFont(u"Monotype Corsiva", pixelSize, false, true));
+    const qreal regular = dashThickness(corsiva(false));
     QVERIFY(regular > 0);
     const qreal added = dashThickness(bold) - regular;
     const qreal expected = pixelSize / 24.0;

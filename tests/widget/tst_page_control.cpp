@@ -298,14 +298,26 @@ void TestPageControl::lookDrawnAheadIsTheCurrentOne()
 {
     Fixture reference(kCaptions);
     QVERIFY(reference.show());
+    reference.outside->setFocus();
     const QImage first = reference.grab();
+    reference.control->setFocus(Qt::TabFocusReason);
+    const QImage firstFocused = reference.grab();
+    QVERIFY(first != firstFocused);
+    reference.outside->setFocus();
     reference.control->setActivePageIndex(1);
     const QImage second = reference.grab();
     QVERIFY(first != second);
 
     Fixture f(kCaptions);
     QVERIFY(f.show());
+    f.outside->setFocus();
     f.control->prepareLook();
+    QCOMPARE(f.grab(), first);
+    // The window's activation often comes between the look drawn ahead and its paint.
+    f.control->prepareLook();
+    f.control->setFocus(Qt::TabFocusReason);
+    QCOMPARE(f.grab(), firstFocused);
+    f.outside->setFocus();
     QCOMPARE(f.grab(), first);
     // Drawn ahead, then out of date before the paint: the paint draws anew.
     f.control->setActivePageIndex(1);

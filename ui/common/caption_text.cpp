@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <cmath>
 
@@ -13,6 +14,13 @@ namespace {
 
 // FreeType's synthetic bold: every stroke a 24th of the em wider.
 constexpr qreal kEmboldenPerEm = 1.0 / 24;
+
+// Whether the toolkit emboldens the face of `font` itself: it does so only for
+// faces with an OS/2 table, which Type 1 faces lack.
+bool toolkitEmboldens(const QFont &font)
+{
+    return !QRawFont::fromFont(font).fontTable("OS/2").isEmpty();
+}
 
 } // namespace
 
@@ -37,10 +45,13 @@ void drawCaption(QPainter &painter, const QRectF &rect, int flags, const QString
         return;
     }
     // The face at its own weight: the toolkit emboldens OpenType faces itself
-    // and Type 1 ones not at all, and here both are drawn alike.
+    // and Type 1 ones not at all, and here both are drawn alike. A Type 1 face
+    // asked for bold already is the face at its own weight; asked for anew, it
+    // would be loaded a second time.
     const QFontInfo matched(requested);
     QFont face = requested;
-    face.setWeight(QFont::Weight(matched.weight()));
+    if (toolkitEmboldens(requested))
+        face.setWeight(QFont::Weight(matched.weight()));
 
     painter.save();
     painter.setFont(face);

@@ -364,7 +364,7 @@ void PageControl::changeEvent(QEvent *event)
 
 PageControl::Look PageControl::look() const
 {
-    return {m_active, m_hot, hasFocus(), count(), palette().cacheKey(), depth()};
+    return {m_active, m_hot, count(), palette().cacheKey(), depth()};
 }
 
 QSize PageControl::lookSize() const
@@ -382,10 +382,15 @@ void PageControl::prepareLook()
 void PageControl::paintEvent(QPaintEvent *event)
 {
     m_look.paint(*this, lookSize(), look(), [this](QPainter &painter) { drawLook(painter); });
-    if (event->rect().right() >= kStripWidth) {
-        QPainter painter(this);
-        drawPageArea(painter);
+    QPainter painter(this);
+    if (m_active >= 0 && hasFocus()) {
+        // Over the copy, as far as the look reaches, as if drawn into it.
+        painter.setClipRect(QRect(QPoint(), lookSize()));
+        drawFocusRect(painter, focusRect(m_active));
+        painter.setClipping(false);
     }
+    if (event->rect().right() >= kStripWidth)
+        drawPageArea(painter);
 }
 
 void PageControl::drawLook(QPainter &painter) const
@@ -396,11 +401,8 @@ void PageControl::drawLook(QPainter &painter) const
         if (i != m_active)
             drawTab(painter, i);
     }
-    if (m_active >= 0) {
+    if (m_active >= 0)
         drawTab(painter, m_active);
-        if (hasFocus())
-            drawFocusRect(painter, focusRect(m_active));
-    }
 }
 
 void PageControl::drawStrip(QPainter &painter) const

@@ -89,11 +89,12 @@ private:
         QRect caption;
     };
 
-    // Everything the look depends on besides size and font.
+    // Everything the look depends on besides size and font. The focus is not
+    // part of it: the window's activation often comes between the look drawn
+    // ahead and the first paint, and its captions are the costly part.
     struct Look {
         int active = -1;
         int hot = -1;
-        bool focused = false;
         qsizetype pages = 0;
         qint64 palette = 0;
         int depth = 0;
