@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 
+#include <memory>
 #include <utility>
 
 namespace app {
@@ -26,20 +27,38 @@ void StartupWork::applicationMade()
     // The bridge connects on the first caption a window sets and waits for the
     // bus; begun here, the connection is ready or on its way by then.
     m_thread.run([] { QDBusConnection::sessionBus(); });
-    // Decoded while the windows are built rather than beside the application
-    // object's construction, which it slows more than it gains there.
-    m_photo = m_thread.run(&ui::Background::decodePhoto);
 }
 
 ui::StartupHandover StartupWork::handover()
 {
-    if (!m_photo.valid())
+    if (std::exchange(m_handedOver, true))
         return {};
-    const std::shared_future<QImage> photo = std::exchange(m_photo, {});
-    return {photo, [&thread = m_thread, photo](QSize pixels) {
-                return thread.run(
-                    [photo, pixels] { return ui::StretchedPixmap::stretched(photo.get(), pixels); });
+    return {{}, [this](QSize pixels) {
+                // Held until the first frame is shown: made before it, the
+                // stretch and the decoded photograph it comes from would map
+                // their memory beside the first frame's own work.
+                std::packaged_task<QImage()> job([pixels] {
+                    return ui::StretchedPixmap::stretched(ui::Background::decodePhoto(), pixels);
+                });
+                std::future<QImage> result = job.get_future();
+                if (m_closed)
+                    return std::future<QImage> {};
+                m_afterFirstFrame.push_back(std::move(job));
+                return result;
             }};
+}
+
+void StartupWork::firstFrameShown()
+{
+    for (std::packaged_task<QImage()> &job : m_afterFirstFrame) {
+        auto shared = std::make_shared<std::packaged_task<QImage()>>(std::move(job));
+        // Without the thread, the job is done here; only a paint to come waits for it.
+        if (!m_thread.run([shared] { (*shared)(); }).valid())
+            (*shared)();
+    }
+    m_afterFirstFrame.clear();
+    m_closed = true;
+    m_thread.close();
 }
 
 } // namespace app

@@ -6,17 +6,18 @@
 #include <QImage>
 
 #include <future>
+#include <vector>
 
 namespace app {
 
 // The start-up thread's work, each job something the GUI thread would
-// otherwise wait for before the first frame, in the order it comes:
+// otherwise wait for, in the order it comes:
 // 1. from before the application object, fontconfig's set-up (constructor);
 // 2. once that object exists, the session bus connection that the toolkit's
 //    accessibility bridge asks for (applicationMade());
-// 3. then the background photograph's decoding (applicationMade());
-// 4. at the main window's first paint, once its size is known, the
-//    photograph's stretch to it (handover(), ui::Background::prepare()).
+// 3. once the first frame is shown, the background photograph decoded and
+//    stretched to the size the first paint drew it at, for the paints after it
+//    (handover(), ui::Background::takeStartupWork()).
 // The thread is closed after the first frame (firstFrameShown()) and joined
 // before the application object goes.
 class StartupWork {
@@ -30,20 +31,22 @@ public:
     // Call once the application object exists.
     void applicationMade();
 
-    // For the main window (TForm1::showAtStart), once: the decoded photograph,
-    // or its error, and its stretch. Empty before applicationMade() or when
-    // the thread could not be started.
+    // For the main window (TForm1::showAtStart), once: the stretch to keep,
+    // begun when the first frame is shown. Empty after the first call.
     ui::StartupHandover handover();
 
-    // Closes the thread: nothing is left for it to do.
-    void firstFrameShown() { m_thread.close(); }
+    // Begins the jobs held for the first frame and closes the thread: nothing
+    // else is left for it to do.
+    void firstFrameShown();
     // Waits until its jobs are done; they use the toolkit.
     void join() { m_thread.join(); }
 
 private:
     common::WorkThread m_thread;
     std::future<void> m_fonts;
-    std::shared_future<QImage> m_photo;
+    std::vector<std::packaged_task<QImage()>> m_afterFirstFrame;
+    bool m_handedOver = false;
+    bool m_closed = false;
 };
 
 } // namespace app

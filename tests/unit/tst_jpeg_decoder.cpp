@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <cstring>
+
 using fixtures::JpegKind;
 
 namespace {
@@ -97,6 +99,7 @@ private slots:
     void decodesColourSpaces();
     void survivesDamagedInput_data();
     void survivesDamagedInput();
+    void decodesBandByBand();
 };
 
 void TestJpegDecoder::decodesPhotographs_data()
@@ -261,6 +264,49 @@ void TestJpegDecoder::survivesDamagedInput()
         if (!message.isEmpty())
             QVERIFY2(QString::fromUtf8(error.what()).contains(message), error.what());
     }
+}
+
+void TestJpegDecoder::decodesBandByBand()
+{
+    const QByteArray data = readResource(resources::kBackgroundPhoto.toString());
+    QVERIFY(!data.isEmpty());
+    const QImage whole = ui::decodeJpeg(data);
+
+    QImage assembled;
+    int next = 0;
+    ui::decodeJpegBands(data,
+        {[&](QSize size) {
+             assembled = QImage(size, QImage::Format_RGB32);
+             return true;
+         },
+            [&](const QImage &band, int first, int count) {
+                if (first != next || count <= 0 || count > band.height() || band.width() != assembled.width())
+                    return false;
+                for (int i = 0; i < count; ++i)
+                    std::memcpy(assembled.scanLine(first + i), band.constScanLine(i),
+                        std::size_t(assembled.bytesPerLine()));
+                next = first + count;
+                return true;
+            }});
+    QCOMPARE(next, whole.height());
+    QCOMPARE(assembled, whole);
+
+    // Ended by the caller: no rows after that.
+    int bands = 0;
+    ui::decodeJpegBands(data,
+        {[](QSize) { return true; },
+            [&](const QImage &, int, int) {
+                ++bands;
+                return false;
+            }});
+    QCOMPARE(bands, 1);
+
+    // Refused before any row: the error, and nothing handed over.
+    bool started = false;
+    QVERIFY_THROWS_EXCEPTION(ui::JpegError,
+        ui::decodeJpegBands(QByteArrayLiteral("this is no JPEG"),
+            {[&](QSize) { return started = true; }, [](const QImage &, int, int) { return true; }}));
+    QVERIFY(!started);
 }
 
 QTEST_MAIN(TestJpegDecoder)

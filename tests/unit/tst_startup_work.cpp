@@ -6,37 +6,38 @@
 #include <QSize>
 #include <QTest>
 
+#include <chrono>
 #include <future>
 
 class TestStartupWork final : public QObject {
     Q_OBJECT
 
 private slots:
-    void handsOverThePhotoAndItsStretchOnce();
+    void holdsTheStretchUntilTheFirstFrame();
 };
 
-void TestStartupWork::handsOverThePhotoAndItsStretchOnce()
+void TestStartupWork::holdsTheStretchUntilTheFirstFrame()
 {
     app::StartupWork work;
     work.waitForFonts();
-    QVERIFY(!work.handover().photo.valid());
     work.applicationMade();
-
     ui::StartupHandover handover = work.handover();
-    QVERIFY(handover.photo.valid());
-    const QImage decoded = handover.photo.get();
-    QCOMPARE(decoded.format(), QImage::Format_RGB32);
-    QCOMPARE(decoded, ui::Background::decodePhoto());
-    QVERIFY(!work.handover().photo.valid());
-
+    QVERIFY(!handover.photo.valid());
     QVERIFY(handover.stretch);
+    QVERIFY(!work.handover().stretch);
+
     const QSize pixels(1440, 787);
     std::future<QImage> stretched = handover.stretch(pixels);
     QVERIFY(stretched.valid());
-    QCOMPARE(stretched.get(), ui::StretchedPixmap::stretched(decoded, pixels));
+    // Nothing of it before the first frame, whose own work it would slow: not
+    // even once every job given to the thread is done.
+    work.join();
+    QCOMPARE(stretched.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    // The thread is gone, so the job is done here.
+    work.firstFrameShown();
+    QCOMPARE(stretched.get(), ui::StretchedPixmap::stretched(ui::Background::decodePhoto(), pixels));
 
     // Closed after the first frame: a later stretch is the window's own.
-    work.firstFrameShown();
     QVERIFY(!handover.stretch(pixels).valid());
 }
 

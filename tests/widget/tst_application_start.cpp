@@ -24,8 +24,8 @@ private:
 void TestApplicationStart::handsTheStartupWorkToTheMainWindow()
 {
     QCOMPARE(m_application.run(), 0);
-    // Taken once, by the main window: what is left would be decoded again.
-    QVERIFY(!m_work.handover().photo.valid());
+    // Taken once, by the main window.
+    QVERIFY(!m_work.handover().stretch);
 }
 
 int main(int argc, char *argv[])

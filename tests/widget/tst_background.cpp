@@ -70,8 +70,8 @@ private slots:
     void reportsAFailedPhotoOnce_data();
     void reportsAFailedPhotoOnce();
     void paintsAHandedOverPhoto();
-    void takesTheFirstStretchFromTheThread_data();
-    void takesTheFirstStretchFromTheThread();
+    void drawsTheFirstPaintAsDecoded_data();
+    void drawsTheFirstPaintAsDecoded();
     void keepsOnlyTheStretch();
     void stretchesAgainForEachSize();
 };
@@ -236,66 +236,56 @@ void TestBackground::paintsAHandedOverPhoto()
     QCOMPARE(shot.pixelColor(0, 0), kWindowColor);
 }
 
-void TestBackground::takesTheFirstStretchFromTheThread_data()
+void TestBackground::drawsTheFirstPaintAsDecoded_data()
 {
-    QTest::addColumn<QSize>("prepared");
-    QTest::addColumn<bool>("taken");
-    QTest::newRow("the size painted") << QSize(960, 600) << true;
-    // The paint stretches again for its own size.
-    QTest::newRow("another size") << QSize(400, 300) << false;
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("picture shrunk") << QSize(960, 600);
+    QTest::newRow("picture enlarged") << QSize(1900, 1061);
 }
 
-void TestBackground::takesTheFirstStretchFromTheThread()
+void TestBackground::drawsTheFirstPaintAsDecoded()
 {
-    QFETCH(QSize, prepared);
-    QFETCH(bool, taken);
-    const QImage photo = decodedPhoto();
-    QVERIFY(!photo.isNull());
-    std::promise<QImage> decoded;
-    decoded.set_value(photo);
-    ui::Background atPaint;
-    Canvas reference(&atPaint);
-    reference.resize(960, 600);
-    const QImage expected = reference.grab().toImage();
+    QFETCH(QSize, size);
+    const auto reference = [](QSize at) {
+        ui::Background atPaint;
+        Canvas canvas(&atPaint);
+        canvas.resize(at);
+        return canvas.grab().toImage();
+    };
+    const QImage expected = reference(size);
 
-    // The thread's stretch is a plain colour here, so that a stretch redone on
-    // the GUI thread, which gives the photograph's pixels, is told from it.
+    // The kept stretch is a plain colour here, so that its use shows.
     const QColor marker(0, 0, 200);
-    common::WorkThread thread;
+    std::promise<QImage> kept;
     QList<QSize> stretches;
-    std::thread::id stretchedOn;
     ui::Background ahead;
-    ahead.takeStartupWork({decoded.get_future().share(), [&](QSize pixels) {
+    ahead.takeStartupWork({{}, [&](QSize pixels) {
                                stretches.append(pixels);
-                               return thread.run([&stretchedOn, pixels, marker] {
-                                   stretchedOn = std::this_thread::get_id();
-                                   QImage stretched(pixels, QImage::Format_RGB32);
-                                   stretched.fill(marker);
-                                   return stretched;
-                               });
+                               return kept.get_future();
                            }});
-    ahead.prepare(QRect(QPoint(0, 0), prepared), reference.devicePixelRatioF());
     Canvas canvas(&ahead);
-    canvas.resize(reference.size());
-    const QImage shot = canvas.grab().toImage();
-    thread.join();
-    const QSize picture = ui::Background::placement(QRect(QPoint(0, 0), prepared)).size();
-    QCOMPARE(
-        stretches, QList<QSize> {ui::StretchedPixmap::devicePixels(picture, reference.devicePixelRatioF())});
-    QVERIFY(stretchedOn != std::thread::id() && stretchedOn != std::this_thread::get_id());
-    if (taken) {
-        const QRect p = ui::Background::placement(canvas.rect());
-        for (const QPoint &pixel : {p.topLeft(), p.center(), p.bottomRight()})
-            QCOMPARE(shot.pixelColor(pixel), marker);
-        QCOMPARE(shot.pixelColor(0, 0), kWindowColor);
-    } else {
-        QCOMPARE(shot, expected);
-    }
+    canvas.resize(size);
+    if (canvas.devicePixelRatioF() != 1.0)
+        QSKIP("drawn as decoded only at one device pixel per pixel");
+    // The same pixels as the photograph decoded whole and stretched.
+    QCOMPARE(canvas.grab().toImage(), expected);
+    const QSize picture = ui::Background::placement(canvas.rect()).size();
+    QCOMPARE(stretches, QList<QSize> {picture});
+    // Until the stretch is done, a paint draws as decoded again rather than wait for it.
+    QCOMPARE(canvas.grab().toImage(), expected);
 
-    // Only the first stretch: the thread ends after the first frame.
-    ahead.prepare(QRect(0, 0, 800, 800), reference.devicePixelRatioF());
-    canvas.resize(800, 800);
-    canvas.grab();
+    QImage stretched(picture, QImage::Format_RGB32);
+    stretched.fill(marker);
+    kept.set_value(stretched);
+    const QImage shot = canvas.grab().toImage();
+    const QRect p = ui::Background::placement(canvas.rect());
+    for (const QPoint &pixel : {p.topLeft(), p.center(), p.bottomRight()})
+        QCOMPARE(shot.pixelColor(pixel), marker);
+    QCOMPARE(shot.pixelColor(0, 0), kWindowColor);
+
+    // Once: another size is stretched on the GUI thread.
+    canvas.resize(700, 700);
+    QCOMPARE(canvas.grab().toImage(), reference(QSize(700, 700)));
     QCOMPARE(stretches.size(), 1);
 }
 

@@ -343,8 +343,8 @@ void TestMainWindow::barsKeepToShownEdges()
 void TestMainWindow::showsWhatStartupHandsIt_data()
 {
     QTest::addColumn<bool>("withStretch");
-    QTest::newRow("the photograph") << false;
-    QTest::newRow("the photograph and its stretch") << true;
+    QTest::newRow("a photograph decoded ahead") << false;
+    QTest::newRow("the stretch to keep") << true;
 }
 
 void TestMainWindow::showsWhatStartupHandsIt()
@@ -358,7 +358,9 @@ void TestMainWindow::showsWhatStartupHandsIt()
     photo.fill(photoColor);
     std::promise<QImage> decoded;
     decoded.set_value(photo);
-    ui::StartupHandover handover {decoded.get_future().share(), {}};
+    ui::StartupHandover handover;
+    if (!withStretch)
+        handover.photo = decoded.get_future().share();
     int stretches = 0;
     std::thread::id stretchedOn;
     if (withStretch) {
@@ -378,9 +380,9 @@ void TestMainWindow::showsWhatStartupHandsIt()
     QCOMPARE(firstFrame, form.findChild<QWidget *>(QStringLiteral("ClientArea")));
     QVERIFY(form.isMaximized());
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QImage shot = firstFrame->grab().toImage();
     const QPoint centre = ui::Background::placement(firstFrame->rect()).center();
-    QCOMPARE(shot.pixelColor(centre), withStretch ? stretchColor : photoColor);
+    // The stretch, asked for at the first paint, is taken by a paint once it is done.
+    QTRY_COMPARE(firstFrame->grab().toImage().pixelColor(centre), withStretch ? stretchColor : photoColor);
     QCOMPARE(stretches, withStretch ? 1 : 0);
     if (withStretch)
         QVERIFY(stretchedOn != std::thread::id() && stretchedOn != std::this_thread::get_id());

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+
 #include <future>
 #include <stdexcept>
 
@@ -29,6 +32,8 @@ private slots:
     void matchesTheToolkitsFastStretch();
     void stretchesOncePerSize();
     void takesAStretchPreparedForItsSize();
+    void stretchesBandByBand_data();
+    void stretchesBandByBand();
 };
 
 void TestStretchedPixmap::matchesTheToolkitsFastStretch_data()
@@ -121,6 +126,52 @@ void TestStretchedPixmap::takesAStretchPreparedForItsSize()
     cleared.prepare(ready(marked), {100, 75}, 2.0);
     cleared.clear();
     QCOMPARE(cleared.of(image, {100, 75}, 2.0).toImage(), stretched);
+}
+
+void TestStretchedPixmap::stretchesBandByBand_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("band");
+    const QSize photo(1024, 768);
+    QTest::newRow("maximised, bands of 16") << photo << QSize(1388, 1041) << 16;
+    QTest::newRow("odd enlargement, bands of 7") << photo << QSize(1333, 999) << 7;
+    QTest::newRow("same size") << photo << photo << 16;
+    QTest::newRow("shrunk, rows skipped") << photo << QSize(601, 451) << 16;
+    QTest::newRow("shrunk past a band") << photo << QSize(40, 20) << 16;
+    QTest::newRow("one row per band") << QSize(7, 3) << QSize(300, 41) << 1;
+}
+
+void TestStretchedPixmap::stretchesBandByBand()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, pixels);
+    QFETCH(int, band);
+    const QImage image = numbered(picture, QImage::Format_RGB32);
+    ui::BandStretch stretch(picture, pixels);
+    QVERIFY(!stretch.isNull());
+    QImage assembled(pixels, QImage::Format_RGB32);
+    assembled.fill(Qt::black);
+    int next = 0;
+    for (int first = 0; first < picture.height(); first += band) {
+        const int count = std::min(band, picture.height() - first);
+        // The band as a decoder hands it over: its rows at the top of a reused image.
+        QImage rows(picture.width(), band, QImage::Format_RGB32);
+        rows.fill(Qt::red);
+        for (int i = 0; i < count; ++i)
+            std::memcpy(rows.scanLine(i), image.constScanLine(first + i), std::size_t(image.bytesPerLine()));
+        const ui::BandStretch::Rows out = stretch.stretch(rows, first, count);
+        if (out.count == 0)
+            continue;
+        // Each stretched row once, in order.
+        QCOMPARE(out.first, next);
+        for (int i = 0; i < out.count; ++i)
+            std::memcpy(assembled.scanLine(out.first + i), out.image->constScanLine(i),
+                std::size_t(assembled.bytesPerLine()));
+        next = out.first + out.count;
+    }
+    QCOMPARE(next, pixels.height());
+    QCOMPARE(assembled, ui::StretchedPixmap::stretched(image, pixels));
 }
 
 QTEST_MAIN(TestStretchedPixmap)

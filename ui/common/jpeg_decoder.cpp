@@ -94,7 +94,8 @@ public:
     Decoder &operator=(const Decoder &) = delete;
 
     // False with message() set when libjpeg gave up or the picture was refused.
-    bool decode(QByteArrayView data);
+    // Without bands, into one image (takeImage()); with them, a few rows at a time.
+    bool decode(QByteArrayView data, const JpegBands *bands = nullptr);
     const char *message() const { return m_err.message; }
     QImage takeImage() { return std::move(m_image); }
 
@@ -115,7 +116,7 @@ bool Decoder::refuse(const char *format, unsigned width, unsigned height)
     return false;
 }
 
-bool Decoder::decode(QByteArrayView data)
+bool Decoder::decode(QByteArrayView data, const JpegBands *bands)
 {
     if (setjmp(m_err.jump))
         return false;
@@ -136,9 +137,13 @@ bool Decoder::decode(QByteArrayView data)
     // are refused by libjpeg itself with its own message.
     m_cinfo.out_color_space = cmyk ? JCS_CMYK : kRgb32Space;
 
-    m_image = QImage(int(width), int(height), QImage::Format_RGB32);
+    // A band is reused for every few rows: the picture is never whole in memory.
+    m_image = bands ? QImage(int(width), int(kRowsPerRead), QImage::Format_RGB32)
+                    : QImage(int(width), int(height), QImage::Format_RGB32);
     if (m_image.isNull())
         return refuse("Not enough memory for a JPEG image of %u x %u pixels", width, height);
+    if (bands && !bands->start(QSize(int(width), int(height))))
+        return true;
 
     jpeg_start_decompress(&m_cinfo);
     Q_ASSERT(m_cinfo.output_width == width && m_cinfo.output_height == height);
@@ -151,13 +156,17 @@ bool Decoder::decode(QByteArrayView data)
         const JDIMENSION count = std::min(kRowsPerRead, height - first);
         JSAMPROW rows[kRowsPerRead];
         for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = bits + qsizetype(first + i) * stride;
+            rows[i] = bits + qsizetype(bands ? i : first + i) * stride;
         const JDIMENSION read = jpeg_read_scanlines(&m_cinfo, rows, count);
         if (read == 0)
             return refuse("JPEG decoder stopped at row %u of %u", first, height);
         if (cmyk) {
             for (JDIMENSION i = 0; i < read; ++i)
                 cmykToRgb32(rows[i], width, m_cinfo.saw_Adobe_marker);
+        }
+        if (bands && !bands->rows(m_image, int(first), int(read))) {
+            jpeg_abort_decompress(&m_cinfo);
+            return true;
         }
     }
     jpeg_finish_decompress(&m_cinfo);
@@ -174,16 +183,42 @@ QImage decodeJpeg(QByteArrayView data)
     return decoder.takeImage();
 }
 
-QImage decodeJpegFile(const QString &path)
+void decodeJpegBands(QByteArrayView data, const JpegBands &bands)
 {
-    QFile file(path);
+    Decoder decoder;
+    if (!decoder.decode(data, &bands))
+        throw JpegError(decoder.message());
+}
+
+namespace {
+
+// The file's bytes as long as the file is open: a compiled-in one is read where
+// it lies, without a copy.
+QByteArrayView fileData(QFile &file, QByteArray &copy)
+{
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QString(file.fileName() % QStringLiteral(": ") % file.errorString()).toStdString());
-    // A compiled-in file is read where it lies, without a copy.
     if (const uchar *data = file.map(0, file.size()))
-        return decodeJpeg(QByteArrayView(data, file.size()));
-    return decodeJpeg(file.readAll());
+        return QByteArrayView(data, file.size());
+    copy = file.readAll();
+    return copy;
+}
+
+} // namespace
+
+QImage decodeJpegFile(const QString &path)
+{
+    QFile file(path);
+    QByteArray copy;
+    return decodeJpeg(fileData(file, copy));
+}
+
+void decodeJpegFileBands(const QString &path, const JpegBands &bands)
+{
+    QFile file(path);
+    QByteArray copy;
+    decodeJpegBands(fileData(file, copy), bands);
 }
 
 } // namespace ui

@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -46,6 +48,13 @@ std::vector<int> nearestIndices(int from, int to)
     return result;
 }
 
+// Target row from a source row through the index tables, the same in a whole stretch and a band.
+void stretchRow(quint32 *target, const quint32 *source, const std::vector<int> &columns)
+{
+    for (std::size_t x = 0; x < columns.size(); ++x)
+        target[x] = source[columns[x]];
+}
+
 // The image's pages mapped in one call rather than faulted in one at a time:
 // for a new image the size of a window, that is most of the stretch's time.
 void populate(QImage &image)
@@ -79,14 +88,56 @@ QImage stretch(const QImage &picture, QSize pixels)
             std::memcpy(target, out.constScanLine(y - 1), rowBytes);
             continue;
         }
-        const auto *source = reinterpret_cast<const quint32 *>(picture.constScanLine(rows[y]));
-        for (int x = 0; x < pixels.width(); ++x)
-            target[x] = source[columns[x]];
+        stretchRow(target, reinterpret_cast<const quint32 *>(picture.constScanLine(rows[y])), columns);
     }
     return out;
 }
 
 } // namespace
+
+BandStretch::BandStretch(QSize from, QSize pixels)
+    : m_pixels(pixels)
+    , m_fromWidth(from.width())
+{
+    if (from.isEmpty() || pixels.isEmpty())
+        return;
+    m_columns = nearestIndices(from.width(), pixels.width());
+    std::vector<int> rows = nearestIndices(from.height(), pixels.height());
+    if (m_columns.empty() || !std::is_sorted(rows.begin(), rows.end()))
+        return;
+    m_rows = std::move(rows);
+}
+
+BandStretch::Rows BandStretch::stretch(const QImage &band, int first, int count)
+{
+    if (isNull() || band.format() != QImage::Format_RGB32 || band.width() != m_fromWidth || count <= 0)
+        return {};
+    const int height = m_pixels.height();
+    const int start = m_next;
+    int end = start;
+    while (end < height && m_rows[std::size_t(end)] < first + count)
+        ++end;
+    if (end == start)
+        return {};
+    if (m_out.height() < end - start) {
+        // As many rows as the most any band of this size gives, so that it is made once.
+        m_out = QImage(m_pixels.width(), std::max(end - start, m_out.height()) + 2, QImage::Format_RGB32);
+        if (m_out.isNull())
+            return {};
+    }
+    const auto rowBytes = std::size_t(m_pixels.width()) * sizeof(quint32);
+    for (int y = start; y < end; ++y) {
+        auto *target = reinterpret_cast<quint32 *>(m_out.scanLine(y - start));
+        const int source = m_rows[std::size_t(y)];
+        if (y > start && source == m_rows[std::size_t(y - 1)]) {
+            std::memcpy(target, m_out.constScanLine(y - start - 1), rowBytes);
+            continue;
+        }
+        stretchRow(target, reinterpret_cast<const quint32 *>(band.constScanLine(source - first)), m_columns);
+    }
+    m_next = end;
+    return {&m_out, start, end - start};
+}
 
 QImage StretchedPixmap::stretched(const QImage &picture, QSize pixels)
 {
@@ -136,6 +187,24 @@ void StretchedPixmap::prepare(std::future<QImage> stretched, QSize size, qreal r
     m_prepared = std::move(stretched);
     m_preparedPixels = devicePixels(size, ratio);
     m_preparedRatio = ratio;
+}
+
+bool StretchedPixmap::takePrepared(QSize size, qreal ratio)
+{
+    if (!isPrepared(size, ratio) || m_prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    QImage image;
+    try {
+        image = m_prepared.get();
+    } catch (...) {
+        // The picture's own failure is met where it is loaded.
+    }
+    m_prepared = {};
+    if (image.size() != devicePixels(size, ratio))
+        return false;
+    m_pixmap = QPixmap::fromImage(std::move(image));
+    m_pixmap.setDevicePixelRatio(ratio);
+    return true;
 }
 
 bool StretchedPixmap::isPrepared(QSize size, qreal ratio) const

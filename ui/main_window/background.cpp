@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -57,7 +58,12 @@ void Background::paintPicture(
     if (target.isEmpty())
         return;
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const bool stretched = m_scaled.holds(picture.size(), ratio);
+    const bool stretched
+        = m_scaled.holds(picture.size(), ratio) || m_scaled.takePrepared(picture.size(), ratio);
+    // Until the stretch to keep is made, each paint draws the photograph as it is decoded.
+    if (!stretched && !m_failed && (m_stretch || m_scaled.isPrepared(picture.size(), ratio))
+        && paintAsDecoded(painter, picture, target, windowColor))
+        return;
     if (!stretched)
         load();
     if (m_failed || (!stretched && m_picture.isNull())) {
@@ -83,19 +89,46 @@ void Background::takeStartupWork(StartupHandover handover)
         return;
     if (handover.photo.valid())
         m_photo = std::move(handover.photo);
-    m_stretch = std::move(handover.stretch);
+    else
+        m_stretch = std::move(handover.stretch);
 }
 
-void Background::prepare(const QRect &area, qreal ratio)
+bool Background::paintAsDecoded(
+    QPainter &painter, const QRect &picture, const QRect &target, const QColor &windowColor)
 {
-    if (!m_stretch)
-        return;
-    const QSize size = placement(area).size();
-    if (size.isEmpty() || m_scaled.isPrepared(size, ratio))
-        return;
-    auto stretched = m_stretch(StretchedPixmap::devicePixels(size, ratio));
-    if (stretched.valid())
-        m_scaled.prepare(std::move(stretched), size, ratio);
+    // Once; at one device pixel per pixel, where each stretched row is a row of the window.
+    const auto keep = std::exchange(m_stretch, {});
+    if (painter.device()->devicePixelRatioF() != 1.0)
+        return false;
+    std::optional<BandStretch> stretch;
+    try {
+        decodeJpegFileBands(resources::kBackgroundPhoto.toString(),
+            {[&](QSize size) {
+                 stretch.emplace(size, picture.size());
+                 return !stretch->isNull();
+             },
+                [&](const QImage &band, int first, int count) {
+                    const BandStretch::Rows rows = stretch->stretch(band, first, count);
+                    if (rows.count > 0)
+                        painter.drawImage(QPoint(picture.x(), picture.y() + rows.first), *rows.image,
+                            QRect(0, 0, picture.width(), rows.count));
+                    // The rows below the exposed part need not be decoded.
+                    return picture.y() + rows.first + rows.count <= target.bottom();
+                }});
+    } catch (const std::runtime_error &error) {
+        painter.fillRect(target, windowColor);
+        fail(QString::fromUtf8(error.what()));
+        return true;
+    }
+    if (!stretch || stretch->isNull())
+        return false;
+    // The stretch every later paint copies, made beside the GUI thread.
+    if (keep) {
+        auto stretched = keep(picture.size());
+        if (stretched.valid())
+            m_scaled.prepare(std::move(stretched), picture.size(), 1.0);
+    }
+    return true;
 }
 
 QImage Background::decodePhoto()

@@ -33,14 +33,11 @@ public:
     // when it cannot be read. Touches no widget: any thread may call it.
     static QImage decodePhoto();
 
-    // What start-up began for the first paint: the photograph, or its error,
-    // which that paint takes instead of decoding it, and the first stretch
-    // (prepare()). Ignored after that paint.
+    // What start-up hands the first paint: a photograph decoded ahead, which
+    // that paint takes instead of decoding it; or else the stretch to keep,
+    // begun beside the GUI thread, for which the first paint draws the
+    // photograph a band of rows at a time as it is decoded. Ignored after that paint.
     void takeStartupWork(StartupHandover handover);
-
-    // Begins the photograph's first stretch for the area through the handover,
-    // if any, for the paint that follows to take.
-    void prepare(const QRect &area, qreal ratio);
 
     // The window-coloured bands around the picture, and the picture; area: the
     // whole client area (the scroll range); exposed: what needs painting.
@@ -48,6 +45,10 @@ public:
     void paintPicture(QPainter &painter, const QRect &area, const QRect &exposed, const QColor &windowColor);
 
 private:
+    // The picture drawn a band at a time as it is decoded and stretched, neither
+    // of them ever whole in memory; false when it cannot be drawn so.
+    bool paintAsDecoded(
+        QPainter &painter, const QRect &picture, const QRect &target, const QColor &windowColor);
     void load();
     void fail(const QString &message);
 

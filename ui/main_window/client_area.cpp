@@ -69,12 +69,6 @@ void ClientArea::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QColor windowColor = sysColor(SysColor::BtnFace, palette());
-    // The photograph's first stretch goes to the start-up thread while the
-    // bands are painted here. Begun sooner, at the resize before the first
-    // expose, it slowed the window system's side of that expose more than it
-    // gained.
-    if (m_background)
-        m_background->prepare(rect(), devicePixelRatioF());
     // One rectangle at a time: the controls on top cut the exposed region into
     // a few rectangles, and the toolkit copies through a clip of several on a
     // slower path, taking about 1.5 times as long as through a clip of one.

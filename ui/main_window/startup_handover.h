@@ -13,10 +13,13 @@ namespace ui {
 // the window then does that work itself. The jobs behind them are listed
 // with the start-up thread (app/startup_work.h).
 struct StartupHandover {
-    // The background photograph, decoded, or its error.
+    // The background photograph, decoded, or its error: the first paint takes
+    // it rather than decoding the photograph.
     std::shared_future<QImage> photo;
-    // Begins that photograph's stretch to a size in device pixels beside the
-    // GUI thread, for the first paint to take; an invalid future when it can't.
+    // Without a photograph: begins that photograph's decoding and stretch to a
+    // size in device pixels beside the GUI thread, for the paints after the
+    // first to copy; an invalid future when it can't. The first paint then
+    // draws the photograph as it is decoded.
     std::function<std::future<QImage>(QSize pixels)> stretch;
 };
 

@@ -5,6 +5,7 @@
 #include "lessons/lesson_program.h"
 #include "ui/common/fonts.h"
 #include "ui/common/scroll_area.h"
+#include "ui/common/window_memory.h"
 #include "ui/common/xp_button.h"
 #include "ui/main_window/anim_title.h"
 #include "ui/main_window/background.h"
@@ -56,6 +57,8 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kInitialCaption);
+    // First, so that the pages are mapped while the rest is built.
+    prepareWindowMemory(this);
 
     m_scrollArea = new ScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("ScrollArea"));
