@@ -1,7 +1,6 @@
 #include "app/startup_work.h"
 
 #include "ui/common/fonts.h"
-#include "ui/common/stretched_pixmap.h"
 #include "ui/main_window/background.h"
 
 #include <QDBusConnection>
@@ -37,9 +36,7 @@ ui::StartupHandover StartupWork::handover()
                 // Held until the first frame is shown: made before it, the
                 // stretch and the decoded photograph it comes from would map
                 // their memory beside the first frame's own work.
-                std::packaged_task<QImage()> job([pixels] {
-                    return ui::StretchedPixmap::stretched(ui::Background::decodePhoto(), pixels);
-                });
+                std::packaged_task<QImage()> job([pixels] { return ui::Background::stretchedPhoto(pixels); });
                 std::future<QImage> result = job.get_future();
                 if (m_closed)
                     return std::future<QImage> {};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -134,6 +135,32 @@ bool Background::paintAsDecoded(
 QImage Background::decodePhoto()
 {
     return decodeJpegFile(resources::kBackgroundPhoto.toString());
+}
+
+QImage Background::stretchedPhoto(QSize pixels)
+{
+    QImage out;
+    std::optional<BandStretch> stretch;
+    int made = 0;
+    decodeJpegFileBands(resources::kBackgroundPhoto.toString(),
+        {[&](QSize size) {
+             stretch.emplace(size, pixels);
+             if (!stretch->isNull())
+                 out = QImage(pixels, QImage::Format_RGB32);
+             return !out.isNull();
+         },
+            [&](const QImage &band, int first, int count) {
+                const BandStretch::Rows rows = stretch->stretch(band, first, count);
+                for (int i = 0; i < rows.count; ++i)
+                    std::memcpy(out.scanLine(rows.first + i), rows.image->constScanLine(i),
+                        std::size_t(out.bytesPerLine()));
+                if (rows.count > 0)
+                    made = rows.first + rows.count;
+                return true;
+            }});
+    if (out.isNull() || made < pixels.height())
+        return StretchedPixmap::stretched(decodePhoto(), pixels);
+    return out;
 }
 
 void Background::load()

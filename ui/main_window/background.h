@@ -32,6 +32,9 @@ public:
     // The compiled-in photograph, decoded. Throws JpegError, or std::runtime_error
     // when it cannot be read. Touches no widget: any thread may call it.
     static QImage decodePhoto();
+    // The same, stretched to a size in device pixels as StretchedPixmap does,
+    // without the decoded photograph ever whole in memory. Throws as decodePhoto().
+    static QImage stretchedPhoto(QSize pixels);
 
     // What start-up hands the first paint: a photograph decoded ahead, which
     // that paint takes instead of decoding it; or else the stretch to keep,
