@@ -120,7 +120,8 @@ BandStretch::Rows BandStretch::stretch(const QImage &band, int first, int count)
     if (end == start)
         return {};
     if (m_out.height() < end - start) {
-        // As many rows as the most any band of this size gives, so that it is made once.
+        // A row or two to spare: bands of one height give a row more or less,
+        // and the image is then made once.
         m_out = QImage(m_pixels.width(), std::max(end - start, m_out.height()) + 2, QImage::Format_RGB32);
         if (m_out.isNull())
             return {};

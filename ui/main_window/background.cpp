@@ -15,6 +15,28 @@
 
 namespace ui {
 
+namespace {
+
+// Decodes the photograph and stretches it to pixels a band of rows at a time,
+// handing on each band of stretched rows; take() returns false to end there.
+// False when the photograph cannot be stretched so. Throws as decodePhoto().
+bool stretchPhotoInBands(QSize pixels, const std::function<bool(const BandStretch::Rows &)> &take)
+{
+    std::optional<BandStretch> stretch;
+    decodeJpegFileBands(resources::kBackgroundPhoto.toString(),
+        {[&](QSize size) {
+             stretch.emplace(size, pixels);
+             return !stretch->isNull();
+         },
+            [&](const QImage &band, int first, int count) {
+                const BandStretch::Rows rows = stretch->stretch(band, first, count);
+                return rows.count == 0 || take(rows);
+            }});
+    return stretch && !stretch->isNull();
+}
+
+} // namespace
+
 Background::Background(QObject *parent)
     : QObject(parent)
     , m_photo(std::async(std::launch::deferred, &decodePhoto))
@@ -101,28 +123,20 @@ bool Background::paintAsDecoded(
     const auto keep = std::exchange(m_stretch, {});
     if (painter.device()->devicePixelRatioF() != 1.0)
         return false;
-    std::optional<BandStretch> stretch;
     try {
-        decodeJpegFileBands(resources::kBackgroundPhoto.toString(),
-            {[&](QSize size) {
-                 stretch.emplace(size, picture.size());
-                 return !stretch->isNull();
-             },
-                [&](const QImage &band, int first, int count) {
-                    const BandStretch::Rows rows = stretch->stretch(band, first, count);
-                    if (rows.count > 0)
-                        painter.drawImage(QPoint(picture.x(), picture.y() + rows.first), *rows.image,
-                            QRect(0, 0, picture.width(), rows.count));
-                    // The rows below the exposed part need not be decoded.
-                    return picture.y() + rows.first + rows.count <= target.bottom();
-                }});
+        const bool drawn = stretchPhotoInBands(picture.size(), [&](const BandStretch::Rows &rows) {
+            painter.drawImage(QPoint(picture.x(), picture.y() + rows.first), *rows.image,
+                QRect(0, 0, picture.width(), rows.count));
+            // The rows below the exposed part need not be decoded.
+            return picture.y() + rows.first + rows.count <= target.bottom();
+        });
+        if (!drawn)
+            return false;
     } catch (const std::runtime_error &error) {
         painter.fillRect(target, windowColor);
         fail(QString::fromUtf8(error.what()));
         return true;
     }
-    if (!stretch || stretch->isNull())
-        return false;
     // The stretch every later paint copies, made beside the GUI thread.
     if (keep) {
         auto stretched = keep(picture.size());
@@ -139,26 +153,16 @@ QImage Background::decodePhoto()
 
 QImage Background::stretchedPhoto(QSize pixels)
 {
-    QImage out;
-    std::optional<BandStretch> stretch;
+    QImage out(pixels, QImage::Format_RGB32);
     int made = 0;
-    decodeJpegFileBands(resources::kBackgroundPhoto.toString(),
-        {[&](QSize size) {
-             stretch.emplace(size, pixels);
-             if (!stretch->isNull())
-                 out = QImage(pixels, QImage::Format_RGB32);
-             return !out.isNull();
-         },
-            [&](const QImage &band, int first, int count) {
-                const BandStretch::Rows rows = stretch->stretch(band, first, count);
-                for (int i = 0; i < rows.count; ++i)
-                    std::memcpy(out.scanLine(rows.first + i), rows.image->constScanLine(i),
-                        std::size_t(out.bytesPerLine()));
-                if (rows.count > 0)
-                    made = rows.first + rows.count;
-                return true;
-            }});
-    if (out.isNull() || made < pixels.height())
+    const bool stretched = !out.isNull() && stretchPhotoInBands(pixels, [&](const BandStretch::Rows &rows) {
+        for (int i = 0; i < rows.count; ++i)
+            std::memcpy(
+                out.scanLine(rows.first + i), rows.image->constScanLine(i), std::size_t(out.bytesPerLine()));
+        made = rows.first + rows.count;
+        return true;
+    });
+    if (!stretched || made < pixels.height())
         return StretchedPixmap::stretched(decodePhoto(), pixels);
     return out;
 }
