@@ -351,6 +351,8 @@ void launchCaseFolded(benchmark::State &state)
 // A Windows lesson without the execute bit: the kernel refuses it, the file is
 // recognised, wine is found on PATH and started. Timed to the spawn's return;
 // the wine here is the trivial lesson, so Wine's own start-up is not in it.
+// Wine's settings folder is one that counts as set up, with updates turned off
+// as Wine's own mark allows: a missing one would be made first.
 void launchThroughWine(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -360,15 +362,23 @@ void launchThroughWine(benchmark::State &state)
     const QByteArray program = readFile(lessonProgram());
     if (!dir.isValid() || program.isEmpty() || ::mkdir(QByteArray(folder + "bin").constData(), 0755) != 0
         || ::mkdir(QByteArray(folder + "LesKurs").constData(), 0755) != 0 || !writeFile(wine, program, 0755)
-        || !writeFile(lesson, fixtures::peImage(), 0644)) {
+        || !writeFile(lesson, fixtures::peImage(), 0644)
+        || ::mkdir(QByteArray(folder + "prefix").constData(), 0755) != 0
+        || !writeFile(folder + "prefix/.update-timestamp", "disable\n", 0644)) {
         state.SkipWithError("cannot lay out the course folder");
         return;
     }
     const QByteArray savedPath = qgetenv("PATH");
-    const QByteArray pathWithWine = folder + "bin:" + savedPath;
-    qputenv("PATH", pathWithWine);
+    const QByteArray savedPrefix = qgetenv("WINEPREFIX");
+    const bool hadPrefix = qEnvironmentVariableIsSet("WINEPREFIX");
+    qputenv("PATH", folder + "bin:" + savedPath);
+    qputenv("WINEPREFIX", folder + "prefix");
     pairedStart(state, lesson, folder, wine, {QByteArrayLiteral("wine"), lesson});
     qputenv("PATH", savedPath);
+    if (hadPrefix)
+        qputenv("WINEPREFIX", savedPrefix);
+    else
+        qunsetenv("WINEPREFIX");
 }
 
 BENCHMARK(fullRepaint)->Unit(benchmark::kMicrosecond);
