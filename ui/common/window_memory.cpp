@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <future>
+#include <system_error>
+#include <utility>
 
 // Linux 5.14; older kernels refuse it and the pages fault in one by one.
 #ifndef MADV_POPULATE_WRITE
@@ -97,7 +99,14 @@ void prepareWindowMemory(QWidget *window)
     const qsizetype bytes = image->sizeInBytes();
     if (!begin || bytes <= 0)
         return;
-    new MappingGuard(window, std::async(std::launch::async, [begin, bytes] { mapPages(begin, bytes); }));
+    std::future<void> mapped;
+    try {
+        mapped = std::async(std::launch::async, [begin, bytes] { mapPages(begin, bytes); });
+    } catch (const std::system_error &) {
+        // No thread to spare: the first paint maps the pages as it goes.
+        return;
+    }
+    new MappingGuard(window, std::move(mapped));
 }
 
 } // namespace ui
