@@ -33,13 +33,12 @@ ui::StartupHandover StartupWork::handover()
     if (std::exchange(m_handedOver, true))
         return {};
     return {{}, [this](QSize pixels) {
-                // Held until the first frame is shown: made before it, the
-                // stretch and the decoded photograph it comes from would map
-                // their memory beside the first frame's own work.
-                std::packaged_task<QImage()> job([pixels] { return ui::Background::stretchedPhoto(pixels); });
-                std::future<QImage> result = job.get_future();
                 if (m_closed)
                     return std::future<QImage> {};
+                // Held until the first frame is shown: made before it, the
+                // stretch would map its memory beside that frame's own work.
+                std::packaged_task<QImage()> job([pixels] { return ui::Background::stretchedPhoto(pixels); });
+                std::future<QImage> result = job.get_future();
                 m_afterFirstFrame.push_back(std::move(job));
                 return result;
             }};

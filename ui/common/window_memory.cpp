@@ -31,10 +31,9 @@ class MappingGuard : public QObject {
 public:
     MappingGuard(QWidget *window, std::future<void> mapped)
         : QObject(window)
-        , m_window(window->windowHandle())
         , m_mapped(std::move(mapped))
     {
-        m_window->installEventFilter(this);
+        window->windowHandle()->installEventFilter(this);
     }
     ~MappingGuard() override { finish(); }
 
@@ -62,7 +61,6 @@ private:
             m_mapped.get();
     }
 
-    QWindow *m_window;
     std::future<void> m_mapped;
 };
 
